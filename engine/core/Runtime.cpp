@@ -1,0 +1,90 @@
+// The frame loop with its fixed-step accumulator, and the static clock accessors.
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+static Runtime* g_current = nullptr;
+
+Runtime::Runtime()
+    : previous_(g_current), scheduler_(std::make_unique<Scheduler>()), scene_(std::make_unique<Scene>()) {
+    g_current = this;
+}
+
+Runtime::~Runtime() {
+    scene_.reset();
+    scheduler_.reset();
+    // Modules go last to first, so that later ones (which may use earlier ones) go first.
+    while (!modules_.empty()) modules_.pop_back();
+    g_current = previous_;
+}
+
+Runtime& Runtime::Current() { return *g_current; }
+Runtime* Runtime::CurrentOrNull() { return g_current; }
+
+void Runtime::Frame(double realSeconds) {
+    Runtime* outer = g_current;
+    g_current = this;
+    TimeState& t = time_;
+    t.frameCount += 1;
+    t.unscaledDeltaTime = static_cast<float>(realSeconds);
+    t.unscaledTime += realSeconds;
+    double counted = std::min(realSeconds, static_cast<double>(t.maximumDeltaTime));
+    t.deltaTime = static_cast<float>(counted * t.timeScale);
+    t.time += counted * t.timeScale;
+
+    for (auto& m : modules_) m->BeginFrame(*this);
+
+    // Fixed steps on game time. The tolerance keeps 0.02 s steps from slipping a frame
+    // through rounding (three 1/60 s frames hold exactly 2.5 steps).
+    fixedAccumulator_ += counted * t.timeScale;
+    const double step = t.fixedDeltaTime;
+    while (fixedAccumulator_ + 1e-9 >= step) {
+        fixedAccumulator_ -= step;
+        t.fixedTime += step;
+        t.inFixedStep = true;
+        scene_->RunFixedUpdate();
+        for (auto& m : modules_) m->PhysicsStep(*this, static_cast<float>(step));
+        t.inFixedStep = false;
+    }
+
+    scene_->RunUpdate();
+    scheduler_->Tick(t.time, t.unscaledTime, t.frameCount);
+    for (auto& m : modules_) m->LateFrame(*this);
+    scene_->FlushDestroyed(t.time);
+    for (auto& m : modules_) m->Render(*this);
+    g_current = outer;
+}
+
+void Runtime::Advance(int frames, double fps) {
+    for (int i = 0; i < frames; ++i) Frame(1.0 / fps);
+}
+
+GameObject* Instantiate(const GameObject* original, Transform* parent) {
+    return Runtime::Current().scene().Instantiate(original, parent);
+}
+
+void Destroy(Object* target, float delay) { Runtime::Current().scene().Destroy(target, delay); }
+
+// --- Time -----------------------------------------------------------------------------
+
+static const TimeState& T() {
+    static const TimeState idle;
+    return g_current ? g_current->time() : idle;
+}
+
+float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime * (T().timeScale > 0 ? 1.0f : 0.0f) : T().deltaTime; }
+float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
+float Time::timeScale() { return T().timeScale; }
+void Time::SetTimeScale(float scale) {
+    if (g_current) g_current->time().timeScale = std::max(0.0f, scale);
+}
+double Time::time() { return T().time; }
+double Time::realtimeSinceStartup() { return T().unscaledTime; }
+int64_t Time::frameCount() { return T().frameCount; }
+
+}  // namespace engine

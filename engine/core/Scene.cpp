@@ -1,0 +1,281 @@
+// The scene's object store, per-frame callbacks, lookups and deferred destruction.
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+Scene::~Scene() {
+    // Deliver OnDisable/OnDestroy to everything still alive, roots in order.
+    std::vector<GameObject*> roots;
+    for (Transform* t : roots_) roots.push_back(t->gameObject());
+    for (GameObject* go : roots)
+        if (go->IsAlive()) DestroyNow(go);
+}
+
+bool Scene::IsLive(const Component* c) {
+    return c->gameObject() && c->gameObject()->activeInHierarchy() && !c->gameObject()->isPendingDestroy();
+}
+
+void Scene::Register(Component* c) {
+    if (c->registryIndex_ >= 0) return;
+    c->registryIndex_ = static_cast<int>(components_.size());
+    components_.push_back(c);
+}
+
+void Scene::Unregister(Component* c) {
+    if (c->registryIndex_ < 0) return;
+    components_[static_cast<size_t>(c->registryIndex_)] = nullptr;
+    c->registryIndex_ = -1;
+    componentsDirty_ = true;
+}
+
+std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* go) {
+    std::unique_ptr<GameObject> out;
+    for (auto it = ownedRoots_.begin(); it != ownedRoots_.end(); ++it)
+        if (it->get() == go) {
+            out = std::move(*it);
+            ownedRoots_.erase(it);
+            break;
+        }
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), &go->transform()), roots_.end());
+    return out;
+}
+
+void Scene::AddRoot(std::unique_ptr<GameObject> go) {
+    roots_.push_back(&go->transform());
+    ownedRoots_.push_back(std::move(go));
+}
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    auto go = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = go.get();
+    raw->scene_ = this;
+    ObjectAdded();
+    AddRoot(std::move(go));
+    if (parent) raw->transform().SetParent(parent, false);
+    return raw;
+}
+
+GameObject* Scene::Adopt(std::unique_ptr<GameObject> tree, Transform* parent) {
+    GameObject* raw = tree.get();
+    raw->SetSceneRecursive(this);
+    AddRoot(std::move(tree));
+    // Attach inactive, then deliver the callbacks once the tree sits in its final place.
+    bool selfActive = raw->activeSelf();
+    raw->active_ = false;
+    if (parent) raw->transform().SetParent(parent, false);
+    raw->active_ = selfActive;
+    if (raw->activeInHierarchy()) GameObject::DeliverActivation(raw);
+    return raw;
+}
+
+GameObject* Scene::Instantiate(const GameObject* original, Transform* parent) {
+    if (!original) {
+        Log::Error("Instantiate: the original object is empty");
+        return nullptr;
+    }
+    return Adopt(original->CloneTree(nullptr), parent);
+}
+
+void Scene::Destroy(Object* target, float delay) {
+    if (!target || !target->IsAlive()) return;
+    if (auto* go = dynamic_cast<GameObject*>(target)) {
+        if (go->scene_ != this) {
+            Log::Error("Destroy: " + go->name + " is not in the scene");
+            return;
+        }
+        if (delay <= 0.0f) go->pendingDestroy_ = true;
+    }
+    double now = Runtime::CurrentOrNull() ? Runtime::Current().time().time : 0.0;
+    pending_.push_back({Ref<Object>(target), target, now + std::max(0.0f, delay)});
+}
+
+void Scene::DestroyImmediate(GameObject* go) {
+    if (go && go->IsAlive()) DestroyNow(go);
+}
+
+void Scene::DestroyNow(GameObject* go) {
+    std::vector<GameObject*> objects;
+    go->CollectSubtree(objects);
+    Scheduler* sched = Runtime::CurrentOrNull() ? &Runtime::Current().scheduler() : nullptr;
+    bool wasActive = go->activeInHierarchy();
+    // Detach first so that callbacks see the object as inactive and gone.
+    for (GameObject* o : objects) {
+        for (auto& c : o->components_) {
+            if (sched) {
+                sched->StopAll(c.get());
+                sched->CancelInvoke(c.get(), {});
+            }
+            if (wasActive && c->enableDelivered_) {
+                c->enableDelivered_ = false;
+                c->OnDisable();
+            }
+        }
+    }
+    for (GameObject* o : objects)
+        for (auto& c : o->components_) {
+            if (c->awoken_) c->OnDestroy();
+            Unregister(c.get());
+            c->EndLife();
+        }
+    for (GameObject* o : objects) {
+        o->EndLife();
+        ObjectRemoved();
+    }
+    // Release ownership: from the parent or from the roots.
+    if (Transform* p = go->transform().parent_) {
+        auto& ch = p->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), &go->transform()), ch.end());
+        auto& own = p->gameObject()->ownedChildren_;
+        for (auto it = own.begin(); it != own.end(); ++it)
+            if (it->get() == go) {
+                std::unique_ptr<GameObject> dead = std::move(*it);
+                own.erase(it);
+                dead.reset();
+                break;
+            }
+    } else {
+        std::unique_ptr<GameObject> dead = TakeRoot(go);
+        dead.reset();
+    }
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+    GameObject* go = c->gameObject();
+    if (!go) return;
+    if (Runtime::CurrentOrNull()) {
+        Runtime::Current().scheduler().StopAll(c);
+        Runtime::Current().scheduler().CancelInvoke(c, {});
+    }
+    if (c->enableDelivered_) {
+        c->enableDelivered_ = false;
+        c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
+    Unregister(c);
+    c->EndLife();
+    auto& v = go->components_;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->get() == c) {
+            std::unique_ptr<Component> dead = std::move(*it);
+            v.erase(it);
+            break;
+        }
+}
+
+void Scene::FlushDestroyed(double gameTime) {
+    if (!pending_.empty()) {
+        std::vector<Pending> due;
+        std::vector<Pending> later;
+        for (auto& p : pending_) (p.due <= gameTime + 1e-9 ? due : later).push_back(p);
+        pending_ = std::move(later);
+        for (auto& p : due) {
+            Object* o = p.target.get();
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+        }
+    }
+    if (componentsDirty_) {
+        componentsDirty_ = false;
+        size_t w = 0;
+        for (size_t r = 0; r < components_.size(); ++r)
+            if (components_[r]) {
+                components_[r]->registryIndex_ = static_cast<int>(w);
+                components_[w++] = components_[r];
+            }
+        components_.resize(w);
+    }
+}
+
+void Scene::UnloadNonPersistent() {
+    std::vector<GameObject*> doomed;
+    for (Transform* t : roots_)
+        if (!t->gameObject()->persistent_) doomed.push_back(t->gameObject());
+    for (GameObject* go : doomed)
+        if (go->IsAlive()) DestroyNow(go);
+}
+
+void Scene::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    GameObject* root = go->transform().root()->gameObject();
+    root->persistent_ = true;
+}
+
+bool Scene::IsPersistent(const GameObject* go) const {
+    if (!go) return false;
+    const Transform* t = &go->transform();
+    while (t->parent()) t = t->parent();
+    return t->gameObject()->persistent_;
+}
+
+namespace {
+GameObject* FindIn(Transform* t, std::string_view name) {
+    GameObject* go = t->gameObject();
+    if (!go->activeSelf()) return nullptr;
+    if (go->name == name && !go->isPendingDestroy()) return go;
+    for (Transform* c : t->children())
+        if (GameObject* f = FindIn(c, name)) return f;
+    return nullptr;
+}
+void FindTagged(Transform* t, std::string_view tag, std::vector<GameObject*>& out, bool firstOnly) {
+    GameObject* go = t->gameObject();
+    if (!go->activeSelf()) return;
+    if (go->tag == tag && !go->isPendingDestroy()) {
+        out.push_back(go);
+        if (firstOnly) return;
+    }
+    for (Transform* c : t->children()) {
+        FindTagged(c, tag, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+}  // namespace
+
+GameObject* Scene::Find(std::string_view name) const {
+    for (Transform* r : roots_)
+        if (GameObject* f = FindIn(r, name)) return f;
+    return nullptr;
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (Transform* r : roots_) {
+        FindTagged(r, tag, out, true);
+        if (!out.empty()) return out.front();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (Transform* r : roots_) FindTagged(r, tag, out, false);
+    return out;
+}
+
+void Scene::RunFixedUpdate() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->isActiveAndEnabled()) continue;
+        c->EnsureStarted();
+        if (components_[i] == c && c->isActiveAndEnabled()) c->FixedUpdate();
+    }
+}
+
+void Scene::RunUpdate() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->isActiveAndEnabled()) continue;
+        c->EnsureStarted();
+        if (components_[i] == c && c->isActiveAndEnabled()) c->Update();
+    }
+}
+
+}  // namespace engine

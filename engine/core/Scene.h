@@ -1,0 +1,104 @@
+// Scene: the live objects, their per-frame callbacks, lookups, instantiation and
+// destruction deferred to the end of the frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Component;
+
+class Scene {
+public:
+    Scene() = default;
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// A new active, empty object under `parent` (or at the root).
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    /// Copies `original` (a template or a live object) into this scene under `parent`,
+    /// keeping the original's local position, rotation and scale relative to the new
+    /// parent, then delivers Awake/OnEnable to the active part of the copy.
+    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+    /// Takes a tree built outside any scene (a loaded scene file) into this scene.
+    GameObject* Adopt(std::unique_ptr<GameObject> tree, Transform* parent = nullptr);
+
+    /// Marks an object (with its subtree) or a component for destruction at the end of
+    /// the frame, or after `delay` seconds of game time.
+    void Destroy(Object* target, float delay = 0.0f);
+    /// Destroys at once. Not from inside callbacks of the object itself.
+    void DestroyImmediate(GameObject* go);
+    /// Destroys every root object that is not marked to survive scene changes (the
+    /// runtime's "load another scene").
+    void UnloadNonPersistent();
+    /// Marks a root object (and so its tree) to survive scene changes.
+    void DontDestroyOnLoad(GameObject* go);
+    bool IsPersistent(const GameObject* go) const;
+
+    const std::vector<Transform*>& roots() const { return roots_; }
+
+    // --- lookups (active objects only unless said otherwise) --------------------------
+    /// The first active object named `name`, depth-first over the roots in order.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    /// Components of type T on active objects, in the order the components were added.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && (includeInactive || IsLive(c)))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && (includeInactive || IsLive(c)))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    size_t objectCount() const { return objectCount_; }
+
+    // --- frame steps, called by the Runtime -----------------------------------------
+    void RunFixedUpdate();
+    void RunUpdate();
+    /// Destroys what was marked (and what is due by `gameTime`).
+    void FlushDestroyed(double gameTime);
+
+    // --- bookkeeping used by GameObject ---------------------------------------------
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void ObjectAdded() { ++objectCount_; }
+    void ObjectRemoved() { --objectCount_; }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    static bool IsLive(const Component* c);
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    std::unique_ptr<GameObject> TakeRoot(GameObject* go);
+    void AddRoot(std::unique_ptr<GameObject> go);
+
+    std::vector<std::unique_ptr<GameObject>> ownedRoots_;
+    std::vector<Transform*> roots_;
+    std::vector<Component*> components_;  ///< every component of the scene, in add order
+    bool componentsDirty_ = false;
+    struct Pending {
+        Ref<Object> target;
+        Object* key;
+        double due;
+    };
+    std::vector<Pending> pending_;
+    size_t objectCount_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+// Game time (scaled), real time (unscaled) and the fixed physics step, read through static
+// accessors of the current runtime.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+/// The runtime's clock. All values are read from the current Runtime.
+struct TimeState {
+    double time = 0.0;            ///< game seconds since start-up (stands still at time scale 0)
+    double unscaledTime = 0.0;    ///< real seconds since start-up (the virtual clock headless)
+    double fixedTime = 0.0;       ///< game time of the last fixed step
+    float deltaTime = 0.0f;       ///< game seconds of this frame
+    float unscaledDeltaTime = 0.0f;
+    float timeScale = 1.0f;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;  ///< a longer real frame is counted as this long
+    int64_t frameCount = 0;
+    bool inFixedStep = false;     ///< true while FixedUpdate and physics run
+};
+
+class Time {
+public:
+    /// Game seconds of the current frame; the fixed step while FixedUpdate runs.
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float fixedDeltaTime();
+    static float timeScale();
+    /// Sets the game time scale (0 pauses physics, routines on game time and tweens).
+    static void SetTimeScale(float scale);
+    static double time();
+    /// Real seconds since start-up.
+    static double realtimeSinceStartup();
+    static int64_t frameCount();
+};
+
+}  // namespace engine
