@@ -103,6 +103,18 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     return c;
 }
 
+GameObject* GameObject::AddTemplateChild(std::unique_ptr<GameObject> child) {
+    if (!child || scene_ || child->scene_ || child->transform_.parent_) {
+        Log::Error("AddTemplateChild: only a parentless template joins a template");
+        return nullptr;
+    }
+    GameObject* raw = child.get();
+    ownedChildren_.push_back(std::move(child));
+    transform_.children_.push_back(&raw->transform_);
+    raw->transform_.parent_ = &transform_;
+    return raw;
+}
+
 GameObject* GameObject::FindChild(std::string_view path) const {
     Transform* t = transform_.Find(path);
     return t ? t->gameObject() : nullptr;

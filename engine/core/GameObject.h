@@ -98,6 +98,9 @@ public:
     GameObject* parentObject() const {
         return transform_.parent() ? transform_.parent()->gameObject() : nullptr;
     }
+    /// Appends a template object as this template's last child (building prefab trees).
+    /// Both must be templates; returns the child, or nullptr (logged) otherwise.
+    GameObject* AddTemplateChild(std::unique_ptr<GameObject> child);
     /// A child by name or "a/b" path (inactive children included), or nullptr.
     GameObject* FindChild(std::string_view path) const;
 

@@ -194,8 +194,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Log::Error("cannot move " + go->name + " between a template and the scene");
         return;
     }
-    if (!newParent && !scene) {
-        Log::Error("a template object cannot become a root of its own: " + go->name);
+    if (!scene) {
+        // Template trees are built with GameObject::AddTemplateChild; their ownership lies
+        // with whoever holds the template root.
+        Log::Error("cannot reparent the template object " + go->name);
         return;
     }
     bool wasActive = go->activeInHierarchy();
