@@ -73,44 +73,30 @@ void Scheduler::Resume(Entry& e) {
     }
 }
 
-void Scheduler::Stop(const Component* owner, std::string_view name) {
-    for (auto& e : entries_) {
-        if (e->handle && e->ownerKey == owner && e->name == name && !e->stopped) {
-            e->stopped = true;
-            if (!e->running) {
-                e->handle.destroy();
-                e->handle = nullptr;
-            }
-            dirty_ = true;
-        }
+void Scheduler::StopEntry(Entry& e) {
+    if (!e.handle || e.stopped) return;
+    e.stopped = true;
+    // A routine that stops itself is still on the stack: its frame goes once it suspends.
+    if (!e.running) {
+        e.handle.destroy();
+        e.handle = nullptr;
     }
+    dirty_ = true;
+}
+
+void Scheduler::Stop(const Component* owner, std::string_view name) {
+    for (auto& e : entries_)
+        if (e->ownerKey == owner && e->name == name) StopEntry(*e);
 }
 
 void Scheduler::StopId(uint64_t id) {
-    for (auto& e : entries_) {
-        if (e->id == id && e->handle && !e->stopped) {
-            e->stopped = true;
-            if (!e->running) {
-                e->handle.destroy();
-                e->handle = nullptr;
-            }
-            dirty_ = true;
-        }
-    }
+    for (auto& e : entries_)
+        if (e->id == id) StopEntry(*e);
 }
 
 void Scheduler::StopAll(const Component* owner) {
-    for (auto& e : entries_) {
-        if (e->handle && e->ownerKey == owner && !e->stopped) {
-            e->stopped = true;
-            if (!e->running) {
-                e->handle.destroy();
-                e->handle = nullptr;
-            }
-            dirty_ = true;
-        }
-    }
-    // Invocations end with the owner too when it is destroyed; StopAll is called then.
+    for (auto& e : entries_)
+        if (e->ownerKey == owner) StopEntry(*e);
 }
 
 bool Scheduler::IsRunning(const Component* owner, std::string_view name) const {

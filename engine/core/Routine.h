@@ -143,6 +143,7 @@ private:
         bool cancelled = false;
     };
     void Resume(Entry& e);
+    void StopEntry(Entry& e);
     void Compact();
 
     std::vector<std::unique_ptr<Entry>> entries_;
