@@ -1,0 +1,527 @@
+// The render module: window or off-screen surface, SDL events, and drawing of the world and
+// the canvases through the main camera.
+#include "engine/render/RenderModule.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputModule.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Sprites.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+struct LocalRectF {
+    float x, y, w, h;
+};
+
+KeyCode KeyOf(SDL_Scancode sc) {
+    switch (sc) {
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_T:
+            return KeyCode::T;
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_RETURN:
+            return KeyCode::Return;
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDL_SCANCODE_F12:
+            return KeyCode::F12;
+        default:
+            return KeyCode::None;
+    }
+}
+
+}  // namespace
+
+/// One drawing of the scene: the world pass, then the canvases.
+class RenderPass {
+public:
+    RenderPass(RenderModule& m, Scene& scene) : m_(m), scene_(scene), view_(CameraView::Current()) {
+        float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+        float sx = w / view_.worldWidth(), sy = h / view_.worldHeight();
+        float left = view_.centre.x - view_.worldWidth() * 0.5f;
+        float top = view_.centre.y + view_.worldHeight() * 0.5f;
+        worldToScreen_ = Affine2{sx, 0, 0, -sy, -left * sx, top * sy};
+    }
+
+    void Run() {
+        Canvas::UpdateAllLayouts(scene_);
+        DrawWorld();
+        for (Canvas* c : Canvas::RootCanvasesInOrder(scene_)) {
+            GameObject* root = c->gameObject();
+            if (!root->activeInHierarchy()) continue;
+            GameObject* p = root->parentObject();
+            DrawUiTree(root, p ? CanvasGroup::AlphaAt(p) : 1.0f, Vector2{});
+        }
+    }
+
+private:
+    struct WorldItem {
+        int order;
+        size_t sequence;
+        Component* component;
+        float alpha;
+    };
+
+    // --- the world pass ------------------------------------------------------------------
+    void CollectWorld(GameObject* go, int inheritedOrder, float alpha,
+                      std::vector<WorldItem>& out) {
+        if (!go->activeSelf() || go->isPendingDestroy()) return;
+        if (Canvas* c = go->GetComponent<Canvas>(); c && c->enabled()) return;  // drawn on top
+        for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
+            if (g->enabled()) alpha *= g->alpha;
+        for (const auto& comp : go->components()) {
+            Component* c = comp.get();
+            if (!c->enabled()) continue;
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
+                inheritedOrder = sr->sortingOrder;
+                out.push_back({sr->sortingOrder, out.size(), sr, alpha});
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+                out.push_back({ps->sortingOrder, out.size(), ps, alpha});
+            } else if (auto* g = dynamic_cast<Graphic*>(c)) {
+                out.push_back({inheritedOrder, out.size(), g, alpha});
+            }
+        }
+        for (Transform* ch : go->transform().children())
+            CollectWorld(ch->gameObject(), inheritedOrder, alpha, out);
+    }
+
+    void DrawWorld() {
+        std::vector<WorldItem> items;
+        for (Transform* root : scene_.roots()) CollectWorld(root->gameObject(), 0, 1.0f, items);
+        std::stable_sort(items.begin(), items.end(),
+                         [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+        for (const WorldItem& it : items) {
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(it.component))
+                DrawSprite(*sr, it.alpha);
+            else if (auto* ps = dynamic_cast<ParticleSystem*>(it.component))
+                DrawParticles(*ps, it.alpha);
+            else if (auto* g = dynamic_cast<Graphic*>(it.component))
+                DrawGraphic(*g, it.alpha, Vector2{});
+        }
+    }
+
+    void DrawSprite(const SpriteRenderer& sr, float alpha) {
+        const SpriteImage* img = sr.sprite.empty() ? Sprites::White() : Sprites::Get(sr.sprite);
+        if (!img) img = Sprites::White();
+        SDL_Texture* tex = m_.SpriteTexture(img);
+        if (!tex) return;
+        Affine2 p = worldToScreen_ * sr.transform().localToWorld();
+        float x, y, w, h;
+        sr.LocalRect(x, y, w, h);
+        Color c = sr.color;
+        c.a *= alpha;
+        SDL_Rect full{0, 0, img->width, img->height};
+        Vector2 tile = sr.tileSize;
+        if (tile.x <= 0 || tile.y <= 0) tile = sr.NativeSize();
+        if (sr.drawMode != SpriteDrawMode::Tiled || tile.x <= 0 || tile.y <= 0) {
+            DrawQuad(p, {x, y, w, h}, tex, full, c, sr.flipX, sr.flipY);
+            return;
+        }
+        // Whole tiles from the bottom-left corner; the last row and column are cut.
+        int nx = static_cast<int>(std::ceil(w / tile.x - 1e-4f));
+        int ny = static_cast<int>(std::ceil(h / tile.y - 1e-4f));
+        if (static_cast<long>(nx) * ny > 20000) return;  // a runaway size; nothing sensible to draw
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                float tw = std::min(tile.x, w - i * tile.x), th = std::min(tile.y, h - j * tile.y);
+                SDL_Rect src{0, 0,
+                             std::max(1, static_cast<int>(std::lround(img->width * tw / tile.x))),
+                             std::max(1, static_cast<int>(std::lround(img->height * th / tile.y)))};
+                src.y = img->height - src.h;  // a cut tile keeps its bottom part
+                DrawQuad(p, {x + i * tile.x, y + j * tile.y, tw, th}, tex, src, c, sr.flipX,
+                         sr.flipY);
+            }
+    }
+
+    void DrawParticles(const ParticleSystem& ps, float alpha) {
+        const SpriteImage* img = Sprites::Get(ps.sprite);
+        if (!img) img = Sprites::White();
+        SDL_Texture* tex = m_.SpriteTexture(img);
+        if (!tex) return;
+        SDL_Rect full{0, 0, img->width, img->height};
+        for (const auto& part : ps.particles()) {
+            float s = ps.SizeOf(part);
+            Color c = ps.ColorOf(part);
+            c.a *= alpha;
+            Affine2 p = worldToScreen_ * Affine2::TRS(part.position, part.rotation, {1, 1});
+            DrawQuad(p, {-s * 0.5f, -s * 0.5f, s, s}, tex, full, c, false, false);
+        }
+    }
+
+    // --- the canvases ----------------------------------------------------------------------
+    void DrawUiTree(GameObject* go, float alpha, Vector2 sink) {
+        if (!go->activeSelf() || go->isPendingDestroy()) return;
+        for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
+            if (g->enabled()) alpha *= g->alpha;
+        if (Button* b = go->GetComponent<Button>();
+            b && b->enabled() && b->isPressed() && b->IsInteractable())
+            sink += go->transform().localToWorld().ApplyVector({0.0f, -Button::kPressedSink});
+        for (Graphic* g : go->GetComponents<Graphic>())
+            if (g->enabled()) DrawGraphic(*g, alpha, sink);
+        for (Transform* ch : go->transform().children()) DrawUiTree(ch->gameObject(), alpha, sink);
+    }
+
+    void DrawGraphic(Graphic& g, float alpha, Vector2 sink) {
+        if (alpha <= 0.0f) return;
+        Affine2 toWorld = g.transform().localToWorld();
+        toWorld.tx += sink.x;
+        toWorld.ty += sink.y;
+        Affine2 p = worldToScreen_ * toWorld;
+        float x, y, w, h;
+        g.transform().LocalRect(x, y, w, h);
+        if (auto* img = dynamic_cast<Image*>(&g))
+            DrawImage(*img, p, {x, y, w, h}, alpha);
+        else if (auto* txt = dynamic_cast<Text*>(&g))
+            DrawText(*txt, p, {x, y, w, h}, alpha);
+    }
+
+    void DrawImage(const Image& im, const Affine2& p, LocalRectF r, float alpha) {
+        const SpriteImage* img = nullptr;
+        if (!im.sprite.empty())
+            img = im.isGray() ? Sprites::GetGray(im.sprite) : Sprites::Get(im.sprite);
+        if (!img) img = Sprites::White();
+        SDL_Texture* tex = m_.SpriteTexture(img);
+        if (!tex) return;
+        Color c = im.color();
+        c.a *= alpha;
+        if (c.a <= 0.0f) return;
+        int sw = img->width, sh = img->height;
+        SDL_Rect full{0, 0, sw, sh};
+        if (im.type == ImageType::Filled) {
+            float f = std::clamp(im.fillAmount, 0.0f, 1.0f);
+            if (f <= 0.0f) return;
+            SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(sw * f))), sh};
+            DrawQuad(p, {r.x, r.y, r.w * f, r.h}, tex, src, c, false, false);
+            return;
+        }
+        if (im.type == ImageType::Sliced && img != Sprites::White()) {
+            DrawSliced(im, p, r, tex, sw, sh, c);
+            return;
+        }
+        if (im.preserveAspect && sw > 0 && sh > 0 && r.w > 0 && r.h > 0) {
+            float k = std::min(r.w / sw, r.h / sh);
+            float w = sw * k, h = sh * k;
+            r = {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
+        }
+        DrawQuad(p, r, tex, full, c, false, false);
+    }
+
+    void DrawSliced(const Image& im, const Affine2& p, LocalRectF r, SDL_Texture* tex, int sw,
+                    int sh, Color c) {
+        float l = im.border[0], b = im.border[1], rt = im.border[2], t = im.border[3];
+        // Corners shrink together when the rect is smaller than the borders.
+        float kx = (l + rt) > r.w && (l + rt) > 0 ? r.w / (l + rt) : 1.0f;
+        float ky = (b + t) > r.h && (b + t) > 0 ? r.h / (b + t) : 1.0f;
+        float k = std::min(kx, ky);
+        float xs[4] = {r.x, r.x + l * k, r.x + r.w - rt * k, r.x + r.w};
+        float ys[4] = {r.y, r.y + b * k, r.y + r.h - t * k, r.y + r.h};
+        int us[4] = {0, static_cast<int>(l), sw - static_cast<int>(rt), sw};
+        int vs[4] = {sh, sh - static_cast<int>(b), static_cast<int>(t),
+                     0};  // texture rows run down
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                float w = xs[i + 1] - xs[i], h = ys[j + 1] - ys[j];
+                SDL_Rect src{us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]};
+                if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) continue;
+                DrawQuad(p, {xs[i], ys[j], w, h}, tex, src, c, false, false);
+            }
+    }
+
+    void DrawText(Text& t, const Affine2& p, LocalRectF r, float alpha) {
+        SDL_Surface* s = t.EnsureRasterized();
+        if (!s) return;
+        SDL_Texture* tex = m_.TextTextureFor(t.InstanceId(), t.rasterVersion(), s);
+        if (!tex) return;
+        Color c = t.color();
+        c.a *= alpha;
+        if (c.a <= 0.0f) return;
+        float tw = static_cast<float>(s->w), th = static_cast<float>(s->h);
+        if (t.autoShrink && r.w > 0 && r.h > 0) {
+            float k = std::min({1.0f, r.w / tw, r.h / th});
+            tw *= k;
+            th *= k;
+        }
+        int col = static_cast<int>(t.alignment) % 3, row = static_cast<int>(t.alignment) / 3;
+        float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - tw) * 0.5f : r.x + r.w - tw;
+        float y = row == 0 ? r.y + r.h - th : row == 1 ? r.y + (r.h - th) * 0.5f : r.y;
+        DrawQuad(p, {x, y, tw, th}, tex, SDL_Rect{0, 0, s->w, s->h}, c, false, false);
+    }
+
+    // --- one textured rectangle -------------------------------------------------------------
+    /// Draws the local rectangle `r` mapped to the screen by `p`, as the nearest rotated,
+    /// possibly mirrored rectangle.
+    void DrawQuad(const Affine2& p, LocalRectF r, SDL_Texture* tex, SDL_Rect src, Color c,
+                  bool flipX, bool flipY) {
+        Vector2 centre = p.Apply({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+        Vector2 ex = p.ApplyVector({r.w, 0}), ey = p.ApplyVector({0, r.h});
+        float dw = ex.Magnitude(), dh = ey.Magnitude();
+        if (dw < 0.01f || dh < 0.01f) return;
+        float angle = std::atan2(ex.y, ex.x) * kRad2Deg;
+        bool mirrored = ex.x * ey.y - ex.y * ey.x > 0.0f;  // the local y axis points down on screen
+        int flip =
+            (flipX ? SDL_FLIP_HORIZONTAL : 0) ^ ((flipY != mirrored) ? SDL_FLIP_VERTICAL : 0);
+        SDL_SetTextureColorMod(tex, ToByte(c.r), ToByte(c.g), ToByte(c.b));
+        SDL_SetTextureAlphaMod(tex, ToByte(c.a));
+        SDL_FRect dst{centre.x - dw * 0.5f, centre.y - dh * 0.5f, dw, dh};
+        if (std::fabs(angle) < 0.01f && flip == 0) {
+            // Whole-pixel edges, rounded edge by edge, so that neighbouring pieces (the nine
+            // parts of a sliced image, tiles) meet without gaps.
+            float x0 = std::round(dst.x), y0 = std::round(dst.y);
+            float x1 = std::round(dst.x + dst.w), y1 = std::round(dst.y + dst.h);
+            if (x1 <= x0 || y1 <= y0) return;
+            dst = {x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopyF(m_.renderer_, tex, &src, &dst);
+        } else
+            SDL_RenderCopyExF(m_.renderer_, tex, &src, &dst, angle, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+    }
+
+    RenderModule& m_;
+    Scene& scene_;
+    CameraView view_;
+    Affine2 worldToScreen_;
+};
+
+// --- the module ------------------------------------------------------------------------------
+
+RenderModule::RenderModule(RenderOptions options) : options_(std::move(options)) {
+    options_.width = std::max(1, options_.width);
+    options_.height = std::max(1, options_.height);
+    Screen::SetSize(options_.width, options_.height);
+    if (!options_.fontPath.empty()) Fonts::SetFontPath(options_.fontPath);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    if (options_.headless) {
+        // No video subsystem at all: the software renderer draws straight into this surface.
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+        if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
+        if (!renderer_)
+            Log::Error(std::string("cannot make the off-screen renderer: ") + SDL_GetError());
+        return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
+        return;
+    }
+    videoInitialised_ = true;
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options_.width, options_.height, SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        Log::Error(std::string("cannot open the window: ") + SDL_GetError());
+        return;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!renderer_) {
+        Log::Warning(std::string("no accelerated renderer, drawing in software: ") +
+                     SDL_GetError());
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
+        Log::Error(std::string("cannot make a renderer: ") + SDL_GetError());
+        return;
+    }
+    // The start-up size stays the logical size: resizes scale and letterbox the view, and
+    // SDL maps mouse positions back into it.
+    SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
+}
+
+RenderModule::~RenderModule() {
+    for (auto& [id, tex] : spriteTextures_) SDL_DestroyTexture(tex);
+    for (auto& [id, tt] : textTextures_) SDL_DestroyTexture(tt.texture);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (target_) SDL_FreeSurface(target_);
+    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vector2 RenderModule::WindowSize() const {
+    return {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+}
+
+SDL_Texture* RenderModule::SpriteTexture(const SpriteImage* image) {
+    if (!image || !renderer_) return nullptr;
+    auto it = spriteTextures_.find(image->serial);
+    if (it != spriteTextures_.end()) return it->second;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, image->surface.get());
+    if (!tex) {
+        Log::Warning("cannot make a texture for " + image->path + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    spriteTextures_.emplace(image->serial, tex);
+    return tex;
+}
+
+SDL_Texture* RenderModule::TextTextureFor(uint64_t id, uint64_t version, SDL_Surface* surface) {
+    TextTexture& tt = textTextures_[id];
+    tt.lastUsed = framesDrawn_;
+    if (tt.texture && tt.version == version) return tt.texture;
+    if (tt.texture) SDL_DestroyTexture(tt.texture);
+    tt.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    tt.version = version;
+    if (tt.texture) {
+        SDL_SetTextureBlendMode(tt.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tt.texture, SDL_ScaleModeLinear);
+    }
+    return tt.texture;
+}
+
+void RenderModule::SweepTextTextures() {
+    // Texts that were not drawn for a while (destroyed or hidden) give their texture back;
+    // a hidden text that shows again makes a new one from its kept picture.
+    constexpr int kKeepFrames = 120;
+    for (auto it = textTextures_.begin(); it != textTextures_.end();) {
+        if (framesDrawn_ - it->second.lastUsed > kKeepFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textTextures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void RenderModule::BeginFrame(Runtime& rt) {
+    Canvas::UpdateAllLayouts(rt.scene());
+}
+
+void RenderModule::Draw(Runtime& rt) {
+    if (!renderer_) return;
+    Camera* cam = Camera::main();
+    Color bg = cam ? cam->backgroundColor : Camera{}.backgroundColor;
+    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderClear(renderer_);
+    RenderPass(*this, rt.scene()).Run();
+    ++framesDrawn_;
+    if (framesDrawn_ % 60 == 0) SweepTextTextures();
+}
+
+void RenderModule::Render(Runtime& rt) {
+    if (!renderer_) return;
+    Draw(rt);
+    if (window_) SDL_RenderPresent(renderer_);
+}
+
+bool RenderModule::SaveScreenshot(const std::string& pngPath) {
+    if (!renderer_) {
+        Log::Error("no renderer: cannot save " + pngPath);
+        return false;
+    }
+    // Drawing again gives the current frame whatever the back buffer holds after a present.
+    if (Runtime* rt = Runtime::CurrentOrNull()) Draw(*rt);
+    SDL_Surface* shot = nullptr;
+    if (target_) {
+        shot = target_;
+    } else {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (shot) {
+            SDL_RenderSetLogicalSize(renderer_, 0, 0);  // read the whole output
+            if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                     shot->pitch) != 0) {
+                SDL_FreeSurface(shot);
+                shot = nullptr;
+            }
+            SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
+        }
+    }
+    bool ok = shot && IMG_SavePNG(shot, pngPath.c_str()) == 0;
+    if (!ok) Log::Error("cannot save the screenshot " + pngPath + ": " + SDL_GetError());
+    if (shot && shot != target_) SDL_FreeSurface(shot);
+    return ok;
+}
+
+bool RenderModule::PumpEvents() {
+    if (options_.headless || !videoInitialised_) return !quitRequested_;
+    InputModule* input = Input::module();
+    auto pointer = [&](PointerEvent::Kind kind, float x, float y) {
+        if (input) input->QueuePointer(kind, {x, y});
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                quitRequested_ = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches arrive as finger events below; their mouse copies are dropped.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down
+                                                      : PointerEvent::Kind::Up,
+                        static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                pointer(PointerEvent::Kind::Move, static_cast<float>(e.motion.x),
+                        static_cast<float>(e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Only the first finger down is the primary pointer.
+                if (e.type == SDL_FINGERDOWN && !fingerDown_) {
+                    fingerDown_ = true;
+                    finger_ = e.tfinger.fingerId;
+                } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
+                    break;
+                }
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                float lx = 0, ly = 0;
+                SDL_RenderWindowToLogical(renderer_, static_cast<int>(e.tfinger.x * ww),
+                                          static_cast<int>(e.tfinger.y * wh), &lx, &ly);
+                PointerEvent::Kind kind = e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down
+                                          : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
+                                                                   : PointerEvent::Kind::Move;
+                if (kind == PointerEvent::Kind::Up) fingerDown_ = false;
+                pointer(kind, lx, ly);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                KeyCode k = KeyOf(e.key.keysym.scancode);
+                if (k != KeyCode::None && input) input->QueueKey(k, e.type == SDL_KEYDOWN);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return !quitRequested_;
+}
+
+}  // namespace engine

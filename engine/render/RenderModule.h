@@ -1,0 +1,97 @@
+// RenderModule: draws the frame over SDL2 and reads the window's events.
+//
+//  - Windowed: a resizable SDL window with the accelerated renderer where there is one and the
+//    software renderer otherwise. The logical size stays the start-up size: a resize scales the
+//    view and letterboxes it, so window pixels (origin top left, y down) keep their meaning.
+//  - Headless: no window and no video subsystem; a software renderer on an off-screen surface
+//    of the same size.
+//  - Render(): clears to the main camera's background, draws the world (sprites, particles and
+//    UI carried by world objects, by sortingOrder then scene order) through the main camera,
+//    then every root canvas on top (sibling order; later siblings on top).
+//  - Not done: masks, rotation of pictures by non-uniform scale (drawn as the nearest rotated
+//    rectangle), materials other than the grey one.
+//
+// Add it after the InputModule: rt.AddModule<InputModule>(); rt.AddModule<RenderModule>(opts).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+struct SpriteImage;
+
+struct RenderOptions {
+    bool headless = false;
+    int width = 540;
+    int height = 960;
+    std::string title = "Ballstream";
+    std::string fontPath;  ///< overrides the font search when not empty
+    bool vsync = true;     ///< windowed only
+};
+
+class RenderModule : public Module {
+public:
+    explicit RenderModule(RenderOptions options = {});
+    ~RenderModule() override;
+    RenderModule(const RenderModule&) = delete;
+    RenderModule& operator=(const RenderModule&) = delete;
+
+    /// True when the renderer exists (false after a failure to open a window, logged).
+    bool ok() const { return renderer_ != nullptr; }
+    bool headless() const { return options_.headless; }
+    /// The logical window size in window pixels (the start-up size).
+    Vector2 WindowSize() const;
+
+    /// Refreshes the canvases' layout for this frame's camera view.
+    void BeginFrame(Runtime& rt) override;
+    /// Draws the frame and presents it (windowed).
+    void Render(Runtime& rt) override;
+    /// Draws the current scene now (without presenting); Render does this every frame.
+    void Draw(Runtime& rt);
+    /// Saves what was last drawn as a PNG file. False (logged) when it cannot.
+    bool SaveScreenshot(const std::string& pngPath);
+
+    /// Windowed: reads the pending SDL events into the current runtime's input module (pointer,
+    /// touch, keys) and notes a quit request. Call once per frame before Runtime::Frame.
+    /// Returns false once a quit was requested. Headless: does nothing and returns true.
+    bool PumpEvents();
+    bool quitRequested() const { return quitRequested_; }
+
+    int framesDrawn() const { return framesDrawn_; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+
+private:
+    struct TextTexture {
+        SDL_Texture* texture = nullptr;
+        uint64_t version = 0;
+        int64_t lastUsed = 0;
+    };
+    SDL_Texture* SpriteTexture(const SpriteImage* image);
+    SDL_Texture* TextTextureFor(uint64_t id, uint64_t version, SDL_Surface* surface);
+    void SweepTextTextures();
+    friend class RenderPass;
+
+    RenderOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* target_ = nullptr;  ///< headless drawing surface
+    bool videoInitialised_ = false;
+    bool quitRequested_ = false;
+    bool fingerDown_ = false;
+    int64_t finger_ = 0;
+    int framesDrawn_ = 0;
+    std::map<uint64_t, SDL_Texture*> spriteTextures_;  ///< by SpriteImage::serial
+    std::map<uint64_t, TextTexture> textTextures_;
+};
+
+}  // namespace engine
