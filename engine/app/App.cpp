@@ -1,0 +1,154 @@
+// The app: start-up of the runtime and its services, the frame function and the end of a run.
+#include "engine/app/App.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+
+#include "engine/app/StateDump.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/InputModule.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderModule.h"
+#include "engine/res/Resources.h"
+#include "engine/res/SceneFile.h"
+
+namespace engine {
+
+static App* g_app = nullptr;
+
+App::App(AppSettings settings) : settings_(std::move(settings)) {}
+
+App::~App() {
+    // The scene goes while its modules (and SDL) still exist; templates go before SDL ends.
+    Resources::UnloadAll();
+    runtime_.reset();
+    PlayerPrefs::SetStore(nullptr);
+    store_.reset();
+    if (g_app == this) g_app = nullptr;
+    StateDump::Unregister("timeScale");
+    StateDump::Unregister("frame");
+    StateDump::Unregister("time");
+    StateDump::Unregister("prefs");
+}
+
+App* App::Current() {
+    return g_app;
+}
+
+bool App::Fail(const std::string& message) {
+    failed_ = true;
+    error_ = message;
+    Log::Error(message);
+    return false;
+}
+
+bool App::Start() {
+    g_app = this;
+    if (!settings_.logPath.empty() && !Log::AddFile(settings_.logPath))
+        return Fail("cannot open the log file " + settings_.logPath);
+    if (settings_.seed) {
+        Random::Seed(*settings_.seed);
+        Guid::Seed(*settings_.seed);
+    }
+
+    std::string dataDir = settings_.dataDir.empty() ? DefaultDataDir() : settings_.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec || !std::filesystem::is_directory(dataDir))
+        return Fail("cannot use the data directory " + dataDir);
+    settings_.dataDir = dataDir;
+    store_ = std::make_unique<PrefStore>(dataDir);
+    PlayerPrefs::SetStore(store_.get());
+
+    if (!settings_.scriptPath.empty()) {
+        std::string why;
+        if (!script_.Load(settings_.scriptPath, why)) return Fail("script: " + why);
+        hasScript_ = true;
+    }
+
+    runtime_ = std::make_unique<Runtime>();
+    runtime_->AddModule<InputModule>();
+    RenderOptions ro;
+    ro.headless = settings_.headless;
+    ro.width = settings_.width;
+    ro.height = settings_.height;
+    ro.fontPath = settings_.fontPath;
+    render_ = &runtime_->AddModule<RenderModule>(ro);
+    if (!render_->ok())
+        return Fail(settings_.headless ? "cannot make the off-screen renderer"
+                                       : "cannot open the window");
+    RegisterCoreState();
+
+    std::string why;
+    if (!SceneFile::Load(runtime_->scene(), kMainScene, &why)) return Fail("scene: " + why);
+    lastCounter_ = SDL_GetPerformanceCounter();
+    started_ = true;
+    return true;
+}
+
+void App::RegisterCoreState() {
+    StateDump::Register("timeScale", [this] { return nlohmann::json(runtime_->time().timeScale); });
+    StateDump::Register("frame", [this] { return nlohmann::json(runtime_->time().frameCount); });
+    StateDump::Register("time", [this] { return nlohmann::json(runtime_->time().unscaledTime); });
+    StateDump::Register(
+        "prefs", [this] { return store_ ? store_->AllValuesJson() : nlohmann::json::object(); });
+}
+
+bool App::LimitReached() const {
+    const TimeState& t = runtime_->time();
+    if (settings_.frames && t.frameCount >= *settings_.frames) return true;
+    if (settings_.seconds && t.unscaledTime + 1e-9 >= *settings_.seconds) return true;
+    return false;
+}
+
+bool App::RunFrame() {
+    if (!started_ || failed_) return false;
+    if (LimitReached()) return false;
+    if (!render_->PumpEvents()) return false;
+
+    if (hasScript_) {
+        std::string why;
+        // Events due by the moment this frame starts are applied at its input step.
+        if (!script_.RunDue(runtime_->time().unscaledTime, why)) return Fail("script: " + why);
+    }
+
+    double frameSeconds = 1.0 / settings_.fps;
+    if (!settings_.headless) {
+        // Real time, capped at the frame rate (vsync usually does the waiting).
+        uint64_t now = SDL_GetPerformanceCounter();
+        double elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
+        if (elapsed < frameSeconds) {
+            SDL_Delay(static_cast<uint32_t>((frameSeconds - elapsed) * 1000.0));
+            now = SDL_GetPerformanceCounter();
+            elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
+        }
+        lastCounter_ = now;
+        frameSeconds = elapsed;
+    }
+    runtime_->Frame(frameSeconds);
+    if (runtime_->quitRequested()) return false;
+    return !LimitReached();
+}
+
+int App::Finish() {
+    if (started_) {
+        if (!settings_.screenshotPath.empty() && !render_->SaveScreenshot(settings_.screenshotPath))
+            Fail("cannot save the screenshot " + settings_.screenshotPath);
+        if (!settings_.dumpStatePath.empty() && !StateDump::Write(settings_.dumpStatePath))
+            Fail("cannot write the state dump " + settings_.dumpStatePath);
+    }
+    return failed_ ? 1 : 0;
+}
+
+int App::Run() {
+    if (Start())
+        while (RunFrame()) {
+        }
+    return Finish();
+}
+
+}  // namespace engine

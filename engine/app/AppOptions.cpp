@@ -1,0 +1,53 @@
+// The command line of the app, through CLI11.
+#include <CLI/CLI.hpp>
+
+#include "engine/app/AppSettings.h"
+
+namespace engine {
+
+int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message) {
+    CLI::App cli{"Ballstream: a portrait ball-launching brick breaker.", "ballstream"};
+    AppSettings s;
+    uint64_t seed = 0;
+    double seconds = 0;
+    int64_t frames = 0;
+    cli.add_flag("--headless", s.headless,
+                 "No window: draw off-screen on a virtual clock that advances 1/fps per frame");
+    cli.add_option("--fps", s.fps, "Frames per second (default 60)")
+        ->check(CLI::Range(1.0, 1000.0));
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the shared random generator and GUIDs");
+    cli.add_option("--data-dir", s.dataDir, "Where the preferences and analytics are kept");
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after T seconds of unscaled time")
+                           ->check(CLI::NonNegativeNumber);
+    auto* framesOpt =
+        cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--script", s.scriptPath, "Timed input events, one JSON object per line");
+    cli.add_option("--screenshot", s.screenshotPath,
+                   "Save the last frame as a PNG file at the end");
+    cli.add_option("--dump-state", s.dumpStatePath, "Write the state as JSON at the end");
+    cli.add_option("--log", s.logPath, "Also write the log to this file");
+    cli.add_option("--font", s.fontPath, "The font file to draw text with");
+    cli.add_option("--width", s.width, "Window width in pixels (default 540)")
+        ->check(CLI::Range(64, 8192));
+    cli.add_option("--height", s.height, "Window height in pixels (default 960)")
+        ->check(CLI::Range(64, 8192));
+    cli.add_option("--time-url", s.timeUrl, "Network time host, http://HOST[:PORT]");
+    cli.add_option("--host", s.host, "How the purchase host answers: confirm, cancel or ask")
+        ->check(CLI::IsMember({"confirm", "cancel", "ask"}));
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        message = cli.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        message = std::string(e.what()) + "\nRun with --help for the options.";
+        return e.get_exit_code() == 0 ? 2 : e.get_exit_code();
+    }
+    if (seedOpt->count()) s.seed = seed;
+    if (secondsOpt->count()) s.seconds = seconds;
+    if (framesOpt->count()) s.frames = frames;
+    out = s;
+    return -1;
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+// AppSettings: everything the command line sets, kept for the parts that read it later
+// (the network time host, the purchase host's answer).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+struct AppSettings {
+    bool headless = false;
+    double fps = 60.0;              ///< frames per second (the virtual clock's step headless)
+    std::optional<uint64_t> seed;   ///< reseeds Random and Guid when set
+    std::string dataDir;            ///< prefs and analytics; "" = DefaultDataDir()
+    std::optional<double> seconds;  ///< stop after this much unscaled time
+    std::optional<int64_t> frames;  ///< stop after this many frames
+    std::string scriptPath;
+    std::string screenshotPath;  ///< written at the end
+    std::string dumpStatePath;   ///< written at the end
+    std::string logPath;
+    std::string fontPath;
+    int width = 540;
+    int height = 960;
+    std::string timeUrl;       ///< network time host, "http://HOST[:PORT]"
+    std::string host = "ask";  ///< purchase answer: "confirm", "cancel" or "ask"
+};
+
+/// Parses the command line into `out`. Returns -1 to go on; otherwise the process should
+/// exit with the returned code (0 after --help, non-zero after a bad option, with the
+/// message in `message`).
+int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message);
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+// The real ballstream binary, headless, in a temporary data directory: a timed run with a
+// screenshot and a state dump, a scripted tap through the real input path, and the failures
+// that must end the process with a non-zero code.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               (std::string("bs_e2e_") + info->name() + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    /// Runs the binary with `args` (plus a data dir of its own); returns the exit code and
+    /// keeps what it wrote to stderr in `stderrText`.
+    int Run(const std::string& args) {
+        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") +
+                          BALLSTREAM_EXE + "' --data-dir '" + (dir_ / "data").string() + "' " +
+                          args + " >'" + (dir_ / "out.txt").string() + "' 2>'" +
+                          (dir_ / "err.txt").string() + "'";
+        int status = std::system(cmd.c_str());
+        stderrText = Read(dir_ / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    nlohmann::json Dump() const { return nlohmann::json::parse(Read(dir_ / "s.json")); }
+    void WriteScript(const std::string& text) { std::ofstream(dir_ / "script.jsonl") << text; }
+
+    fs::path dir_;
+    std::string stderrText;
+};
+
+}  // namespace
+
+TEST_F(AppEndToEndTest, HeadlessRunShowsTheStartMenuAndWritesScreenshotAndDump) {
+    ASSERT_EQ(Run("--headless --seconds 2 --seed 7 --screenshot '" + Path("out.png") +
+                  "' --dump-state '" + Path("s.json") + "'"),
+              0)
+        << stderrText;
+    nlohmann::json s = Dump();
+    EXPECT_EQ(s["window"], "StartUICtr");
+    EXPECT_EQ(s["popups"], nlohmann::json::array());
+    EXPECT_EQ(s["frame"], 120);
+    EXPECT_NEAR(s["time"].get<double>(), 2.0, 1e-6);
+    EXPECT_EQ(s["timeScale"], 1.0);
+    EXPECT_TRUE(s["prefs"].is_object());
+    std::string png = Read(dir_ / "out.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.sqlite"));
+}
+
+TEST_F(AppEndToEndTest, ScriptedTapOpensAPopupAndClosesIt) {
+    WriteScript("{\"at\": 0.5, \"tap\": \"btnShop\"}\n");
+    ASSERT_EQ(Run("--headless --frames 60 --script '" + Path("script.jsonl") + "' --dump-state '" +
+                  Path("s.json") + "'"),
+              0)
+        << stderrText;
+    EXPECT_EQ(Dump()["popups"], nlohmann::json::array({"ShopUICtr"}));
+
+    WriteScript("{\"at\": 0.5, \"tap\": \"btnShop\"}\n{\"at\": 0.8, \"tap\": \"btnClose\"}\n");
+    ASSERT_EQ(Run("--headless --seconds 1 --script '" + Path("script.jsonl") + "' --dump-state '" +
+                  Path("s.json") + "'"),
+              0)
+        << stderrText;
+    nlohmann::json s = Dump();
+    EXPECT_EQ(s["popups"], nlohmann::json::array());
+    EXPECT_EQ(s["window"], "StartUICtr");
+}
+
+TEST_F(AppEndToEndTest, FailuresEndWithANonZeroCodeAndAClearMessage) {
+    struct Case {
+        const char* what;
+        std::string script;  ///< written when not empty
+        std::string args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown option", "", "--headless --frames 1 --bogus", "--bogus"},
+        {"bad host answer", "", "--headless --frames 1 --host maybe", "--host"},
+        {"unreadable script", "", "--headless --frames 1 --script '" + Path("none.jsonl") + "'",
+         "cannot read the script"},
+        {"malformed line", "{\"at\": 0, \"key\": \"T\"}\n{\"at\": oops}\n",
+         "--headless --frames 1 --script '" + Path("script.jsonl") + "'", "script.jsonl:2:"},
+        {"tap on nothing", "{\"at\": 0.5, \"tap\": \"btnNowhere\"}\n",
+         "--headless --seconds 1 --script '" + Path("script.jsonl") + "'",
+         "script.jsonl:1: tap: no active widget named \"btnNowhere\""},
+    };
+    for (const Case& c : cases) {
+        if (!c.script.empty()) WriteScript(c.script);
+        EXPECT_NE(Run(c.args), 0) << c.what;
+        EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.what << ":\n" << stderrText;
+    }
+}
+
+TEST_F(AppEndToEndTest, HelpListsEveryOption) {
+    ASSERT_EQ(Run("--help"), 0);
+    std::string help = Read(dir_ / "out.txt");
+    for (const char* opt : {"--headless", "--fps", "--seed", "--data-dir", "--seconds", "--frames",
+                            "--script", "--screenshot", "--dump-state", "--log", "--font",
+                            "--width", "--height", "--time-url", "--host"})
+        EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
