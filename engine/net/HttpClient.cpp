@@ -1,0 +1,196 @@
+// HTTP GET over libcurl's multi interface, polled without blocking.
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace detail {
+struct HttpRequestState {
+    std::string url;
+    CURL* easy = nullptr;
+    HttpClient* owner = nullptr;  ///< while in flight
+    bool done = false;
+    bool bodyTooLarge = false;
+    size_t maxBody = 0;
+    int status = 0;
+    std::string body;
+    std::string error;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+}  // namespace detail
+
+using detail::HttpRequestState;
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+    auto* s = static_cast<HttpRequestState*>(user);
+    const size_t n = size * count;
+    if (s->body.size() + n > s->maxBody) {
+        s->bodyTooLarge = true;
+        return 0;  // curl aborts the transfer with a write error
+    }
+    s->body.append(data, n);
+    return n;
+}
+
+bool IsHttpUrl(const std::string& url) {
+    std::string head = url.substr(0, 8);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+// --- HttpRequest ------------------------------------------------------------------------
+
+static const std::string& Empty() {
+    static const std::string e;
+    return e;
+}
+
+bool HttpRequest::IsDone() const {
+    return !state_ || state_->done;
+}
+int HttpRequest::Status() const {
+    return state_ ? state_->status : 0;
+}
+const std::string& HttpRequest::Body() const {
+    return state_ ? state_->body : Empty();
+}
+const std::string& HttpRequest::Error() const {
+    static const std::string invalid = "no request";
+    return state_ ? state_->error : invalid;
+}
+bool HttpRequest::Succeeded() const {
+    return state_ && state_->done && state_->error.empty() && state_->status >= 200 &&
+           state_->status < 300;
+}
+void HttpRequest::Cancel() {
+    if (!state_ || state_->done) return;
+    if (state_->owner) state_->owner->Abandon(*state_, "cancelled");
+}
+
+// --- HttpClient -------------------------------------------------------------------------
+
+HttpClient::HttpClient(HttpOptions options) : options_(options) {
+    GlobalInit();
+    multi_ = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    while (!inFlight_.empty()) Abandon(*inFlight_.back(), "cancelled");
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+HttpRequest HttpClient::Start(const std::string& url) {
+    auto state = std::make_shared<HttpRequestState>();
+    state->url = url;
+    state->maxBody = options_.maxBodyBytes;
+    auto fail = [&](const std::string& why) {
+        state->done = true;
+        state->error = why;
+        Log::Warning("HTTP: " + why + ": " + url);
+        return HttpRequest(state);
+    };
+    if (!IsHttpUrl(url)) return fail("only http and https URLs are accepted");
+    CURL* easy = curl_easy_init();
+    if (!easy || !multi_) {
+        if (easy) curl_easy_cleanup(easy);
+        return fail("cannot create a transfer");
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075500  // 7.85: the string form replaced the bit mask
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL,
+                     1L);  // timeouts without SIGALRM: we are not alone in the process
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(options_.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Ballstream");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, state.get());
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        return fail("cannot start the transfer");
+    }
+    state->easy = easy;
+    state->owner = this;
+    inFlight_.push_back(state);
+    return HttpRequest(state);
+}
+
+void HttpClient::Poll() {
+    if (!multi_ || inFlight_.empty()) return;
+    auto* multi = static_cast<CURLM*>(multi_);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        HttpRequestState* state = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &state);
+        if (state) Finish(*state, static_cast<int>(msg->data.result));
+    }
+}
+
+void HttpClient::Finish(HttpRequestState& state, int curlCode) {
+    long status = 0;
+    curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+    state.status = static_cast<int>(status);
+    if (state.bodyTooLarge || curlCode == CURLE_FILESIZE_EXCEEDED) {
+        state.error =
+            "response body larger than " + std::to_string(options_.maxBodyBytes) + " bytes";
+        state.body.clear();
+    } else if (curlCode != CURLE_OK) {
+        state.error = state.errorBuffer[0] ? state.errorBuffer
+                                           : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+    }
+    Abandon(state, state.error);
+}
+
+void HttpClient::Abandon(HttpRequestState& state, const std::string& error) {
+    if (state.easy) {
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), state.easy);
+        curl_easy_cleanup(state.easy);
+        state.easy = nullptr;
+    }
+    state.owner = nullptr;
+    state.done = true;
+    if (&error != &state.error) state.error = error;
+    auto it =
+        std::find_if(inFlight_.begin(), inFlight_.end(),
+                     [&](const std::shared_ptr<HttpRequestState>& s) { return s.get() == &state; });
+    // Last: erasing may drop the last reference to `state`.
+    if (it != inFlight_.end()) inFlight_.erase(it);
+}
+
+// --- HttpModule -------------------------------------------------------------------------
+
+HttpModule& HttpModule::Of(Runtime& rt) {
+    if (HttpModule* m = rt.GetModule<HttpModule>()) return *m;
+    return rt.AddModule<HttpModule>();
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+// Advancing the running tweens once per frame.
+#include "engine/tween/TweenModule.h"
+
+#include <algorithm>
+
+#include "engine/core/Time.h"
+#include "engine/tween/TweenCore.h"
+
+namespace engine {
+
+TweenModule& TweenModule::Of(Runtime& rt) {
+    if (TweenModule* m = rt.GetModule<TweenModule>()) return *m;
+    return rt.AddModule<TweenModule>();
+}
+
+void TweenModule::LateFrame(Runtime&) {
+    Tick(Time::deltaTime());
+}
+
+void TweenModule::Tick(float dt) {
+    active_.insert(active_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    // By index and by value: completion callbacks add tweens (to pending_) and kill others.
+    for (size_t i = 0; i < active_.size(); ++i) {
+        std::shared_ptr<detail::TweenCore> t = active_[i];
+        if (!t->inSequence) t->Advance(dt);
+    }
+    active_.erase(std::remove_if(active_.begin(), active_.end(),
+                                 [](const std::shared_ptr<detail::TweenCore>& t) {
+                                     return t->inSequence || t->ended();
+                                 }),
+                  active_.end());
+}
+
+void TweenModule::Add(std::shared_ptr<detail::TweenCore> tween) {
+    pending_.push_back(std::move(tween));
+}
+
+int TweenModule::activeCount() const {
+    auto live = [](const std::shared_ptr<detail::TweenCore>& t) {
+        return !t->inSequence && !t->ended();
+    };
+    return static_cast<int>(std::count_if(active_.begin(), active_.end(), live) +
+                            std::count_if(pending_.begin(), pending_.end(), live));
+}
+
+void TweenModule::KillAll() {
+    for (auto& t : active_) t->killed = true;
+    for (auto& t : pending_) t->killed = true;
+    active_.clear();
+    pending_.clear();
+}
+
+}  // namespace engine

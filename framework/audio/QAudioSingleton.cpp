@@ -1,0 +1,81 @@
+// The two-player sound service.
+#include "framework/audio/QAudioSingleton.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "framework/audio/AudioName.h"
+#include "framework/audio/QGameSetupSingleton.h"
+
+BS_REGISTER_COMPONENT(QAudioSingleton);
+
+// Products at or below this are not worth a voice.
+static constexpr float kAudibleVolume = 0.01f;
+
+void QAudioSingleton::Init() {
+    if (_dicAudio) return;
+    _musicSource = gameObject()->AddComponent<engine::AudioSource>();
+    _effectSource = gameObject()->AddComponent<engine::AudioSource>();
+    _dicAudio.emplace();
+    InitAllAudioClip();
+    _volume = 1.0f;
+}
+
+void QAudioSingleton::InitAllAudioClip() {
+    if (!_dicAudio) _dicAudio.emplace();
+    const auto names = AudioName::All();
+    const auto paths = AudioPath::All();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        // A path without a file leaves no entry, so playing that name warns like any
+        // unknown clip (AudioClip::Load has logged the missing file).
+        if (auto clip = engine::AudioClip::Load(paths[i])) (*_dicAudio)[names[i]] = std::move(clip);
+    }
+}
+
+void QAudioSingleton::SetVolume(float _Value) {
+    if (_Value < 0) return;
+    _volume = _Value;
+}
+
+std::shared_ptr<engine::AudioClip> QAudioSingleton::FindClip(const std::string& name) const {
+    if (_dicAudio) {
+        auto it = _dicAudio->find(name);
+        if (it != _dicAudio->end()) return it->second;
+    }
+    engine::Log::Warning("找不到对应得声音");
+    return nullptr;
+}
+
+engine::AudioSource* QAudioSingleton::PlayerEffectAudio(const std::string& _ClipName,
+                                                        float _Volume) {
+    auto clip = FindClip(_ClipName);
+    if (!clip) return _effectSource.get();
+    const float v = _volume * _Volume;
+    if (v > kAudibleVolume && _effectSource) _effectSource->PlayOneShot(clip, v);
+    return _effectSource.get();
+}
+
+engine::AudioSource* QAudioSingleton::PlayerMusicAudio(const std::string& _ClipName,
+                                                       float _Volume) {
+    auto clip = FindClip(_ClipName);
+    if (!clip) return _musicSource.get();
+    const float v = _volume * _Volume;
+    if (v > kAudibleVolume && _musicSource) {
+        _musicSource->SetLoop(true);
+        _musicSource->SetClip(clip);
+        _musicSource->SetVolume(v);
+        _musicSource->Play();
+    }
+    return _musicSource.get();
+}
+
+void QAudioSingleton::UpdateAudioSet() {
+    const QGameSetupSingleton* setup = QGameSetupSingleton::Instance();
+    if (engine::AudioSource* music = _musicSource.get()) {
+        music->SetEnabled(setup->_music);
+        music->SetVolume(_volume);
+    }
+    if (engine::AudioSource* effect = _effectSource.get()) {
+        effect->SetEnabled(setup->_effect);
+        effect->SetVolume(_volume);
+    }
+}
