@@ -11,6 +11,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/InputModule.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/tween/TweenModule.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderModule.h"
 #include "engine/res/Resources.h"
@@ -26,6 +30,7 @@ App::~App() {
     // The scene goes while its modules (and SDL) still exist; templates go before SDL ends.
     Resources::UnloadAll();
     runtime_.reset();
+    AudioDevice::Close();
     PlayerPrefs::SetStore(nullptr);
     store_.reset();
     if (g_app == this) g_app = nullptr;
@@ -71,7 +76,12 @@ bool App::Start() {
     }
 
     runtime_ = std::make_unique<Runtime>();
+    // Modules take part in the frame in this order: input is read first, physics steps
+    // after every FixedUpdate, tweens run after the routines, the frame is drawn last.
     runtime_->AddModule<InputModule>();
+    runtime_->AddModule<PhysicsModule>();
+    HttpModule::Of(*runtime_);
+    TweenModule::Of(*runtime_);
     RenderOptions ro;
     ro.headless = settings_.headless;
     ro.width = settings_.width;

@@ -59,6 +59,28 @@ struct Vector2 {
 
 constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
 
+/// Three floats, for values the game keeps as x, y, z; the runtime is 2D and reads x and y.
+struct Vector3 {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    constexpr Vector3() = default;
+    constexpr Vector3(float x_, float y_, float z_ = 0.0f) : x(x_), y(y_), z(z_) {}
+    constexpr Vector3(Vector2 v) : x(v.x), y(v.y) {}
+    constexpr Vector2 xy() const { return {x, y}; }
+    constexpr bool operator==(const Vector3&) const = default;
+};
+
+/// An axis-aligned rectangle: x min, y min, width, height.
+struct Rect {
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    constexpr float xMin() const { return x; }
+    constexpr float yMin() const { return y; }
+    constexpr float xMax() const { return x + width; }
+    constexpr float yMax() const { return y + height; }
+    constexpr Vector2 center() const { return {x + width / 2, y + height / 2}; }
+    constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x <= xMax() && p.y >= y && p.y <= yMax(); }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
 /// A colour as four floats in 0..1.
 struct Color {
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;

@@ -29,9 +29,9 @@ void Image::Configure(const ConfigFields& fields) {
     fields.Get("material", material);
     fields.Get("fillAmount", fillAmount);
     fields.Get("preserveAspect", preserveAspect);
-    if (fields.Has("type")) {
+    if (fields.Has("imageType")) {
         std::string t;
-        fields.Get("type", t);
+        fields.Get("imageType", t);
         if (t == "simple")
             type = ImageType::Simple;
         else if (t == "sliced")
@@ -39,7 +39,7 @@ void Image::Configure(const ConfigFields& fields) {
         else if (t == "filled")
             type = ImageType::Filled;
         else
-            fields.Fail("type", "expected \"simple\", \"sliced\" or \"filled\"");
+            fields.Fail("imageType", "expected \"simple\", \"sliced\" or \"filled\"");
     }
     if (fields.Has("border")) {
         const auto& j = fields.json().at("border");

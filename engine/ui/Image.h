@@ -3,7 +3,7 @@
 // greyscale (a cached grey copy); any other material, or "", draws it normally.
 //
 // Prefab fields: the Graphic fields and {"sprite": "UI/x", "material": "UI/GrayMaterial",
-// "nativeSize": false (size the rect to the sprite once configured), "type": "simple" |
+// "nativeSize": false (size the rect to the sprite once configured), "imageType": "simple" |
 // "sliced" | "filled", "border": n | [left, bottom, right, top] (sliced: sprite pixels that keep
 // their size at the corners), "fillAmount": 1 (filled: the visible part, from the left),
 // "preserveAspect": false}.
