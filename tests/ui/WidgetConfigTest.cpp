@@ -34,7 +34,7 @@ std::unique_ptr<T> Made(const char* type, const json& fields, ConfigFields::Reso
 
 TEST(WidgetConfigTest, EveryFieldThePrefabsUseIsRead) {
     auto img = Made<Image>("Image", json::parse(R"({"sprite": "UI/round", "color": "#FF8A3D",
-        "material": "UI/GrayMaterial", "raycastTarget": false, "type": "sliced", "border": 24})"));
+        "material": "UI/GrayMaterial", "raycastTarget": false, "imageType": "sliced", "border": 24})"));
     EXPECT_EQ(img->sprite, "UI/round");
     EXPECT_TRUE(img->isGray());
     EXPECT_FALSE(img->raycastTarget());
