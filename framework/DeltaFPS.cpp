@@ -6,6 +6,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/ImmediateGui.h"
 
 BS_REGISTER_COMPONENT(DeltaFPS);
 
@@ -24,6 +25,12 @@ void DeltaFPS::Configure(const engine::ConfigFields& fields) {
 }
 
 void DeltaFPS::Update() {
+    Measure();
+    // The label is an immediate-mode overlay: asked for every frame it should show.
+    engine::ImmediateGui::Label(LabelText(), LabelColor(), LabelFontSize());
+}
+
+void DeltaFPS::Measure() {
     const float dt = engine::Time::deltaTime();
     // A paused frame lasts no game time and has no rate (0 / 0); it is left out, so the
     // window neither runs down nor takes a meaningless value while the game stands still.

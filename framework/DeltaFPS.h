@@ -33,6 +33,7 @@ class DeltaFPS : public engine::Component {
     const std::string& fps() const { return _Fps; }
 
   private:
+    void Measure();
     float _Accum = 0.0f;     ///< sum of the per-frame rates of the window
     int _Frames = 0;         ///< frames counted in the window
     float _Timeleft = 0.0f;  ///< 0 at first, so the first window closes after one frame

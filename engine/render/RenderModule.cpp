@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "engine/input/InputModule.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/ImmediateGui.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
@@ -411,7 +413,31 @@ void RenderModule::SweepTextTextures() {
 }
 
 void RenderModule::BeginFrame(Runtime& rt) {
+    ImmediateGui::Clear();
     Canvas::UpdateAllLayouts(rt.scene());
+}
+
+void RenderModule::DrawGuiLabels() {
+    // Labels change a few times a second at most; each is rasterised when drawn, which is
+    // cheap for the one or two diagnostics lines there are.
+    float scale = WindowSize().x / 1080.0f;
+    int y = 0;
+    for (const GuiLabel& label : ImmediateGui::Labels()) {
+        if (label.text.empty()) continue;
+        TTF_Font* font = Fonts::Get(std::max(1, static_cast<int>(label.fontSize * scale + 0.5f)), false);
+        if (!font) return;
+        SDL_Color c{ToByte(label.color.r), ToByte(label.color.g), ToByte(label.color.b),
+                    ToByte(label.color.a)};
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, label.text.c_str(), c);
+        if (!s) continue;
+        if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
+            SDL_Rect dst{0, y, s->w, s->h};
+            SDL_RenderCopy(renderer_, t, nullptr, &dst);
+            SDL_DestroyTexture(t);
+        }
+        y += s->h;
+        SDL_FreeSurface(s);
+    }
 }
 
 void RenderModule::Draw(Runtime& rt) {
@@ -421,6 +447,7 @@ void RenderModule::Draw(Runtime& rt) {
     SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
     SDL_RenderClear(renderer_);
     RenderPass(*this, rt.scene()).Run();
+    DrawGuiLabels();
     ++framesDrawn_;
     if (framesDrawn_ % 60 == 0) SweepTextTextures();
 }

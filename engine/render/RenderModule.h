@@ -79,6 +79,7 @@ private:
     SDL_Texture* SpriteTexture(const SpriteImage* image);
     SDL_Texture* TextTextureFor(uint64_t id, uint64_t version, SDL_Surface* surface);
     void SweepTextTextures();
+    void DrawGuiLabels();
     friend class RenderPass;
 
     RenderOptions options_;

@@ -1,4 +1,12 @@
 // The frame-rate overlay's measuring windows and the minutes-and-seconds text.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/render/ImmediateGui.h"
+#include "engine/render/RenderModule.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,4 +66,32 @@ TEST(QToolTest, TranSecTimeToShow) {
         {3599, "59:59"}, {5999, "99:59"}, {6000, "100:00"}, {-5, "00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(QTool::TranSecTimeToShow(c.sec), c.text) << c.sec;
+}
+
+TEST(DeltaFPSTest, LabelIsDrawnInRedAtTheTopLeft) {
+    Runtime rt;
+    RenderOptions o;
+    o.headless = true;
+    auto& render = rt.AddModule<RenderModule>(o);
+    rt.scene().CreateObject("fps")->AddComponent<DeltaFPS>();
+    rt.Advance(3);
+    ASSERT_EQ(ImmediateGui::Labels().size(), 1u);
+    EXPECT_EQ(ImmediateGui::Labels()[0].text, "FPS: 60.00");
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("ballstream_fps_" + std::to_string(::getpid()) + ".png"))
+                           .string();
+    ASSERT_TRUE(render.SaveScreenshot(path));
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    int red = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 150; ++x) {
+            uint32_t p = static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+            if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++red;
+        }
+    SDL_FreeSurface(s);
+    SDL_FreeSurface(raw);
+    std::filesystem::remove(path);
+    EXPECT_GT(red, 30);  // the glyphs of "FPS: 60.00"
 }
