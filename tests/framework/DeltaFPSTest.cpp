@@ -1,17 +1,16 @@
 // The frame-rate overlay's measuring windows and the minutes-and-seconds text.
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include "engine/render/ImmediateGui.h"
-#include "engine/render/RenderModule.h"
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "engine/core/Runtime.h"
+#include "engine/render/ImmediateGui.h"
+#include "engine/render/RenderModule.h"
 #include "framework/DeltaFPS.h"
 #include "framework/QTool.h"
 
