@@ -15,11 +15,16 @@ Runtime::Runtime()
 }
 
 Runtime::~Runtime() {
+    // Objects go first, while the scene, the scheduler and the modules can still be reached
+    // from their OnDisable/OnDestroy callbacks.
+    Runtime* outer = g_current;
+    g_current = this;
+    scene_->DestroyAll();
     scene_.reset();
     scheduler_.reset();
     // Modules go last to first, so that later ones (which may use earlier ones) go first.
     while (!modules_.empty()) modules_.pop_back();
-    g_current = previous_;
+    g_current = outer == this ? previous_ : outer;
 }
 
 Runtime& Runtime::Current() { return *g_current; }

@@ -9,12 +9,19 @@
 
 namespace engine {
 
-Scene::~Scene() {
-    // Deliver OnDisable/OnDestroy to everything still alive, roots in order.
-    std::vector<GameObject*> roots;
-    for (Transform* t : roots_) roots.push_back(t->gameObject());
-    for (GameObject* go : roots)
-        if (go->IsAlive()) DestroyNow(go);
+Scene::~Scene() { DestroyAll(); }
+
+void Scene::DestroyAll() {
+    // Deliver OnDisable/OnDestroy to everything still alive, roots in order. A callback may
+    // make new objects (a singleton looked up while going); those go in the next round.
+    for (int round = 0; round < 8 && !roots_.empty(); ++round) {
+        std::vector<GameObject*> roots;
+        for (Transform* t : roots_) roots.push_back(t->gameObject());
+        for (GameObject* go : roots)
+            if (go->IsAlive()) DestroyNow(go);
+    }
+    if (!roots_.empty()) Log::Error("objects kept being made while the scene was destroyed");
+    pending_.clear();
 }
 
 bool Scene::IsLive(const Component* c) {

@@ -38,6 +38,8 @@ public:
     /// Destroys every root object that is not marked to survive scene changes (the
     /// runtime's "load another scene").
     void UnloadNonPersistent();
+    /// Destroys every object now, persistent ones included (the runtime's shutdown).
+    void DestroyAll();
     /// Marks a root object (and so its tree) to survive scene changes.
     void DontDestroyOnLoad(GameObject* go);
     bool IsPersistent(const GameObject* go) const;

@@ -79,11 +79,13 @@ QUIPanel* QUISingleton::GetOrCreate(std::type_index type) {
         engine::Runtime::Current().scene().Instantiate(tit->second.get(), parent);
     QUIPanel* panel = nullptr;
     if (go)
-        for (const auto& c : go->components())
-            if (std::type_index(typeid(*c)) == type) {
+        for (const auto& c : go->components()) {
+            const engine::Component& comp = *c;
+            if (std::type_index(typeid(comp)) == type) {
                 panel = static_cast<QUIPanel*>(c.get());
                 break;
             }
+        }
     if (!panel) {
         engine::Log::Error("PanelPath里面找不到该类型");
         return nullptr;
@@ -109,7 +111,9 @@ void QUISingleton::ShowWindow(QUIPanel* panel) {
 QUIPanel* QUISingleton::ShowPopup(std::type_index type, const std::function<QUIPanel*()>& get) {
     QUIPanel* panel = nullptr;
     auto found = std::find_if(_stackAllPopup.rbegin(), _stackAllPopup.rend(), [&](const auto& p) {
-        return p && std::type_index(typeid(*p.get())) == type;
+        if (!p) return false;
+        const QUIPanel& panelRef = *p.get();
+        return std::type_index(typeid(panelRef)) == type;
     });
     if (found != _stackAllPopup.rend()) {
         panel = found->get();
