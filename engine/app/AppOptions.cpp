@@ -32,7 +32,9 @@ int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::st
     cli.add_option("--height", s.height, "Window height in pixels (default 960)")
         ->check(CLI::Range(64, 8192));
     cli.add_option("--time-url", s.timeUrl, "Network time host, http://HOST[:PORT]");
-    cli.add_option("--host", s.host, "How the purchase host answers: confirm, cancel or ask")
+    cli.add_flag("--autostart", s.autostart,
+                 "Start a run as soon as the start menu is shown (as its start button would)");
+    cli.add_option("--host", s.host, "How the purchase host answers: confirm, cancel or ask (default: ask with a window, confirm headless)")
         ->check(CLI::IsMember({"confirm", "cancel", "ask"}));
     try {
         cli.parse(argc, argv);

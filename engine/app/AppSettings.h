@@ -23,7 +23,8 @@ struct AppSettings {
     int width = 540;
     int height = 960;
     std::string timeUrl;       ///< network time host, "http://HOST[:PORT]"
-    std::string host = "ask";  ///< purchase answer: "confirm", "cancel" or "ask"
+    std::string host;  ///< purchase answer: "confirm", "cancel" or "ask"; "" = ask with a window, confirm headless
+    bool autostart = false;    ///< start a run as soon as the start menu is shown
 };
 
 /// Parses the command line into `out`. Returns -1 to go on; otherwise the process should

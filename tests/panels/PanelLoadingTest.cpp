@@ -7,7 +7,6 @@
 #include "engine/ui/Canvas.h"
 #include "framework/Singleton.h"
 #include "framework/ui/QUISingleton.h"
-#include "ui/BootStandIn.h"
 #include "ui/StartUICtr.h"
 
 using namespace engine;
@@ -67,15 +66,4 @@ TEST_F(PanelLoadingTest, WithoutCanvasPanelsStandAtTheRoot) {
     StartUICtr* start = ui->ShowWindowPanel<StartUICtr>();
     ASSERT_TRUE(start);
     EXPECT_EQ(start->transform().parent(), nullptr);
-}
-
-TEST_F(PanelLoadingTest, StandInOpensTheStartMenuInTheFrameTheLastTemplateLoads) {
-    MakeCanvas();
-    rt.scene().CreateObject("Boot")->AddComponent<BootStandIn>();
-    QUISingleton* ui = QUISingleton::Instance();
-    rt.Advance(10);
-    EXPECT_FALSE(ui->_nowPopup);
-    rt.Advance(1);
-    EXPECT_EQ(ui->WindowName(), "StartUICtr");
-    EXPECT_TRUE(ui->_nowPopup->gameObject()->activeInHierarchy());
 }

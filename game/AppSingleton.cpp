@@ -1,0 +1,69 @@
+// AppSingleton: the start-up sequence of the game scene.
+#include "game/AppSingleton.h"
+
+#include "engine/app/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "framework/QEventSingleton.h"
+#include "framework/audio/QAudioSingleton.h"
+#include "framework/pool/QPoolSingleton.h"
+#include "framework/storage/QSaveSingleton.h"
+#include "framework/ui/QUISingleton.h"
+#include "game/CreateCtr.h"
+#include "game/GameMain.h"
+#include "game/SetColor.h"
+#include "services/GameDataAnalysis.h"
+#include "services/NetTime.h"
+#include "ui/InGameUICtr.h"
+#include "ui/SignInUICtr.h"
+#include "ui/StartUICtr.h"
+
+BS_REGISTER_COMPONENT(AppSingleton);
+
+void AppSingleton::Awake() {
+    NetTime::Instance()->Init();
+    // The panel manager has no scene object of its own; its loading routine runs on the
+    // game controller's.
+    QUISingleton::routineHost = [] {
+        return static_cast<engine::Component*>(GameMain::Instance());
+    };
+    QUISingleton::Instance()->Init();
+    // After the panel manager: no panel exists yet, and panels subscribe in their own Init.
+    QEventSingleton::Instance()->Init();
+    QPoolSingleton::Instance()->Init();
+    QSaveSingleton::Instance()->LoadLocalData();
+    StartRoutine("OpenMnenue", OpenMnenue());
+}
+
+engine::Routine AppSingleton::OpenMnenue() {
+    while (!QUISingleton::Instance()->isLoadFinish) co_await engine::NextFrame{};
+    GameMain* game = GameMain::Instance();
+    game->Init();
+    GameDataAnalysis::Instance()->pageBegin("开始界面");
+    QUISingleton::Instance()->OpenPanel<StartUICtr>(ePanelType::Window);
+    QAudioSingleton::Instance()->Init();
+    game->MusicAndSoundController();
+    SetColor::Instance()->ReadTextInfo();
+    CreateCtr::Instance()->Init();
+    Invoke("SignIn", 0.5f, [this] { SignIn(); });
+    const engine::App* app = engine::App::Current();
+    if (autoStart || (app && app->settings().autostart)) AutoStartRun();
+}
+
+void AppSingleton::SignIn() {
+    NetTime* net = NetTime::Instance();
+    GameMain* game = GameMain::Instance();
+    engine::Log::Info(net->isConnectNet ? "True" : "False");
+    engine::Log::Info(game->IsFirstSignInThisDay() ? "True" : "False");
+    if (net->isConnectNet && game->IsFirstSignInThisDay())
+        QUISingleton::Instance()->OpenPanel<SignInUICtr>(ePanelType::Popup);
+}
+
+void AppSingleton::AutoStartRun() {
+    GameMain* game = GameMain::Instance();
+    game->SetGame();
+    GameDataAnalysis::Instance()->pageBegin("开始游戏");
+    QUISingleton::Instance()->OpenPanel<InGameUICtr>(ePanelType::Window);
+    game->StartGame();
+    engine::Log::Info("StartGame");
+}

@@ -1,0 +1,32 @@
+// AppSingleton: the start-up object of the game scene. Brings the process-wide services up
+// in a fixed order, waits for the panel templates, then readies the controller, the start
+// menu, audio, the colour table and the line generator, and checks the daily sign-in.
+#pragma once
+
+#include "engine/core/Routine.h"
+#include "framework/MonoSingleton.h"
+
+class AppSingleton : public MonoSingleton<AppSingleton> {
+    BS_COMPONENT(AppSingleton)
+public:
+    AppSingleton() = default;
+    AppSingleton(const AppSingleton& o) : MonoSingleton<AppSingleton>(o) {}
+
+    /// Network time, panel manager, event bus, pools, data caches; then OpenMnenue.
+    void Awake() override;
+    void Start() override {}
+
+    /// Waits one frame at a time for the templates, then readies the game within one
+    /// frame and schedules "SignIn" half a second of game time later.
+    engine::Routine OpenMnenue();
+    /// Opens the sign-in popup when a time request has finished and today has no sign-in.
+    void SignIn();
+
+    /// Set by the app's --autostart: once the start menu is shown, a run starts as the
+    /// start menu's start button would start it.
+    static inline bool autoStart = false;
+
+private:
+    /// Prepares a run, opens the in-game display as the window and starts the run.
+    static void AutoStartRun();
+};

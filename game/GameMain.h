@@ -1,0 +1,207 @@
+// GameMain: the game controller and shared record. Holds the player's progress, the state
+// and counters of the current run, the playfield geometry and the flags that the launcher,
+// balls, blocks, line generator and screens read and write directly every frame.
+//
+// Sections of this header:
+//   fields (declaration order is the record's order)
+//   run lifecycle        GameMain.cpp
+//   economy rules        GameMainRules.cpp
+//   timed buffs          GameMainBuffs.cpp
+//   playfield layout     GameMainLayout.cpp
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "framework/MonoSingleton.h"
+#include "game/GameTypes.h"
+
+namespace engine {
+class BoxCollider2D;
+class GameObject;
+class Transform;
+}  // namespace engine
+class InGameUICtr;
+
+class GameMain : public MonoSingleton<GameMain> {
+    BS_COMPONENT(GameMain)
+public:
+    GameMain() = default;
+    GameMain(const GameMain&) = default;
+
+    // --- fields -----------------------------------------------------------------------
+    int star = 0;                                  ///< star balance ("playerStar")
+    int getCoin = 0;                               ///< kept in the record, unused
+    engine::Vector3 starGoPos{-2.1f, 3.5f, 0.0f};  ///< kept in the record, unused
+    int currentScore = 0;                          ///< score of the current run
+    int RecordScore = 0;                           ///< best score ("score")
+    float buffTime = 0.0f;                         ///< kept in the record, unused
+    std::vector<float> KValue;                     ///< line-value multipliers, by line number - 1
+    int currentWave = 1;                           ///< wave of the run, +1 per wrap of LineNum
+    int currentStar = 0;                           ///< stars collected in this run
+    bool isCreateBall = false;                     ///< the launcher makes balls only while true
+    bool isBuffCreated = false;                    ///< this wave's buff special has been placed
+    bool isCol = false;                            ///< a block reached the fail line this run
+    bool isReady = false;                          ///< the launcher accepts aiming while true
+    bool isDoubleBuff = false;                     ///< one-run double attributes bought
+    int SignInTime = 0;                            ///< daily sign-ins ever made ("SigninTime")
+    int ShootBallCount = 0;                        ///< balls of the volley in play
+    int maxShootBallCount = 0;                     ///< balls per volley in this run
+    int ballCount = 0;                             ///< ballCountLevel + 3
+    int ballCountLevel = 0;                        ///< "ballCountLevel"
+    int firepower = 0;                             ///< damage of one hit
+    int firepowerLevel = 1;                        ///< "firepowerLevel"
+    float ballSpeed = 0.0f;                        ///< ballSpeedLevel * 0.1 + 12.4 unless doubled
+    int ballSpeedLevel = 1;                        ///< "ballSpeedLevel"
+    float tempSpeed = 0.0f;                        ///< ball speed saved by a speed buff
+    int tempFirePower = 0;                         ///< firepower saved by a firepower buff
+    int tempSerial = 0;                            ///< kind applied by the running buff routine
+    int tempFirePowerLv = 0;                       ///< firepower level at run start
+    int tempSpeedLv = 0;                           ///< ball speed level at run start
+    bool isFirsrGame = true;                       ///< no saved progress on this device yet
+    float startX = 0.0f;                           ///< x of the first column in a line container
+    BlockType2 bt = BlockType2::Common;            ///< kept in the record, unused
+    GameState gameState = GameState::start;        ///< state of the run
+    float blockSetSpeed = 0.0f;                    ///< descent speed of the lines (units/s)
+    int LineNum = 0;                               ///< line counter within the wave, 1..12
+    int BlockCount = 0;                            ///< block count last drawn for a line
+    bool isCreateGrid = false;                     ///< line generation enabled
+    bool isUpgrade = false;                        ///< result of the last IsUpgrade
+    bool isCreateBoss = false;                     ///< the line being generated is the boss line
+    bool isOn_Sound = true;                        ///< sound effects on
+    bool isOn_Music = true;                        ///< music on
+    float stepX = 0.0f;                            ///< block edge in world units
+    engine::Rect screenRect{};                     ///< visible world area
+    bool GameStart = true;                         ///< the run is in its opening lines
+    engine::Ref<engine::GameObject> lastBlockSet;  ///< container of the newest line
+    engine::Ref<InGameUICtr> gameUiCtr;            ///< the in-game display, found by StartGame
+    int numberOfColumn = 7;                        ///< columns per line
+    int numberOfRow = 9;                           ///< kept in the record, unused
+    engine::Ref<engine::BoxCollider2D> leftWall;
+    engine::Ref<engine::BoxCollider2D> rightWall;
+    engine::Ref<engine::BoxCollider2D> bottomWall;
+    engine::Ref<engine::BoxCollider2D> topWall;
+    engine::Ref<engine::GameObject> background;
+    engine::Vector3 bottomLimit{};      ///< reference height near the bottom of the screen
+    BuffType bt1 = BuffType::BuffIce;   ///< buff in effect, none when none
+    float Interval = 0.5f;              ///< seconds within which a second back press quits
+    float firstClicked = 0.0f;          ///< real time that opened the double-press window
+    float secondClicked = 0.0f;         ///< real time of the latest back press
+    bool _backPressed = false;          ///< a press has opened a double-press window
+    int uiLayerMask = 0;                ///< mask of the layer "TopUI"
+    std::string poolName = "BallPool";  ///< name of the ball pool
+    std::vector<int> coinArr = std::vector<int>(8, 0);  ///< star amounts paired with CoinWeights
+    std::vector<std::string> pointList;                 ///< unlock names still marked new
+    std::vector<float> weights1{0.6f, 0.3f, 0.1f};      ///< Cube, Circle, Hexagon weights
+    std::vector<float> bossWeights{0.8f, 0.2f};
+    std::vector<float> CoinWeights{0.01f, 0.01f, 0.03f, 0.05f, 0.3f, 0.3f, 0.2f, 0.1f};
+    std::vector<engine::Color> newColor;  ///< colours of the skin last chosen in the skin screen
+
+    // --- component ----------------------------------------------------------------------
+    void Configure(const engine::ConfigFields& fields) override;
+    void Remap(const engine::CloneMap& map) override;
+    /// Line trigger while playing, and the back key in every state.
+    void Update() override;
+
+    // --- run lifecycle ------------------------------------------------------------------
+    /// Once at start-up: layout, first-launch detection, saved progress, walls, sign-ins.
+    void Init();
+    /// Reads the saved levels (repairing levels below 1), the record and the star balance.
+    void SetData();
+    /// Stores the balance and the three levels.
+    void Save();
+    /// Prepares a run (flags, counters, the one-run double attributes); state unchanged.
+    void SetGame();
+    /// Finds the in-game display and starts NextTurnRoutine.
+    void StartGame();
+    /// Three lines at once, then playing 0.5 s of game time later.
+    engine::Routine NextTurnRoutine();
+    /// A block reached the fail line: undo doubles, stop routines and balls, pop revive.
+    void GameFailed();
+    /// One second of game time, then the revive popup.
+    engine::Routine DalayPop();
+    /// The player leaves the run from the pause popup; every line is destroyed.
+    void GameRestar();
+    /// The revive purchase succeeded: resume with every line pushed up five rows.
+    void Reborn();
+    /// True when the pointer lies over an element on the layer "TopUI".
+    bool IsPointerOverUIObject();
+    /// Reads the saved sound switches into the fields and the sound settings.
+    void LastSoundAndMusic();
+    void MusicAndSoundController();
+    /// Today has no sign-in yet (network time).
+    bool IsFirstSignInThisDay() const;
+    /// Today has no start-up yet (network time); nothing in the game asks.
+    bool IsFirstPlayThisDay() const;
+
+    // --- economy rules --------------------------------------------------------------------
+    int UpgradeCountCost() const;  ///< ballCountLevel * 10
+    int UpgradeFireCost() const;   ///< firepowerLevel * 10
+    int UpgradeSpeedCost() const;  ///< ballSpeedLevel * 30 - 20
+    int UpgradeCount() const;      ///< ballCountLevel + 3
+    int UpgradeFire() const;       ///< firepowerLevel
+    float UpgradeSpeed() const;    ///< ballSpeedLevel * 0.1 + 12.4
+    /// Whether the balance pays the track's next level (1 count, 2 firepower, else speed);
+    /// also stored in isUpgrade.
+    bool IsUpgrade(int upId);
+    /// The run's strength: wave, balls, firepower and speed levels, rounded half to even.
+    int NumCount() const;
+    /// Total value of the line numbered LineNum; 0 outside 1..12.
+    int SumBlockValue() const;
+    /// Blocks in a line, 2..7; also stored in BlockCount.
+    int CountCal();
+    /// Special pieces in a line, by LineNum.
+    int SetSpecialNum() const;
+    /// An index drawn with the weights `prob`, from a fresh GUID-seeded generator.
+    int Get(const std::vector<float>& prob) const;
+    BlockType GetRandomItem() const;
+    BlockType GetBossItem() const;
+    int CoinNum() const;
+    /// `count` shortened for display: 12345 -> "12.3k", 1500000 -> "1.5m".
+    static std::string CountShowChange(int count);
+    void SkinUnlock(int name);
+    void BallUnlock(int name);
+    /// Marks an unlocked item as new (the red point).
+    void UnlockShow(const std::string& name);
+    /// Clears an item's new mark.
+    void UnlockHide(const std::string& name);
+    std::vector<std::string> LoadPointList();
+    void SavePoint();
+    /// Lines made from now on use skin `temp`'s colours and break effects.
+    void ShowSkin(int temp);
+    /// Balls made from now on use ball skin `temp`.
+    void ShowBall(int temp);
+
+    // --- timed buffs ----------------------------------------------------------------------
+    /// Ends the buff in effect, announces `bt` and runs it for `buffTime` seconds.
+    void Startbuff(BuffType bt, int buffTime);
+    /// Applies bt1, waits `buffTime` game seconds, then ends whatever buff is in effect.
+    engine::Routine BuffTimeReduce(int buffTime);
+    /// Restores what the buff in effect changed; bt1 = none.
+    void StopBuff();
+
+    // --- playfield layout -------------------------------------------------------------------
+    /// screenRect from the main camera.
+    void SetUpScreen();
+    /// bottomLimit, the four walls and the background's scale.
+    void SetUpLevelBounds();
+
+    // --- blocks ---------------------------------------------------------------------------
+    /// A copy of the effect template `Ego` at `tf`'s world position, tinted from `colors`
+    /// (except skin 3), destroyed 1.5 s later.
+    void OnDestroyEffect(const engine::GameObject* Ego, const engine::Transform* tf, int serial,
+                         const std::vector<engine::Color>& colors);
+
+private:
+    /// One line request from the per-frame trigger, when the newest line has descended.
+    void LineTrigger();
+    void BackKey();
+    /// Puts back the levels and attributes of the run's start (ends the doubles).
+    void RestoreRunLevels();
+
+    /// pointList has been read from the store (marks are never saved over unread ones).
+    bool pointListLoaded_ = false;
+};

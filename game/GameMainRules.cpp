@@ -1,0 +1,170 @@
+// GameMain: the economy rules: upgrade costs, the strength measure and line values, block
+// counts and specials, weighted picks, number texts, unlocks and the new-item marks.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "framework/storage/StateStorage.h"
+#include "game/CreateCtr.h"
+#include "game/GameMain.h"
+#include "game/SaveKeys.h"
+#include "game/SetColor.h"
+
+int GameMain::UpgradeCountCost() const {
+    return ballCountLevel * 10;
+}
+int GameMain::UpgradeFireCost() const {
+    return firepowerLevel * 10;
+}
+int GameMain::UpgradeSpeedCost() const {
+    return ballSpeedLevel * 30 - 20;
+}
+int GameMain::UpgradeCount() const {
+    return ballCountLevel + 3;
+}
+int GameMain::UpgradeFire() const {
+    return firepowerLevel;
+}
+float GameMain::UpgradeSpeed() const {
+    return static_cast<float>(ballSpeedLevel) * 0.1f + 12.4f;
+}
+
+bool GameMain::IsUpgrade(int upId) {
+    int cost = upId == 1 ? UpgradeCountCost() : upId == 2 ? UpgradeFireCost() : UpgradeSpeedCost();
+    isUpgrade = star >= cost;
+    return isUpgrade;
+}
+
+int GameMain::NumCount() const {
+    // Float arithmetic in exactly this order; the result rounds halves to the even neighbour.
+    float a = static_cast<float>(currentWave * currentWave) + 10.0f;
+    float b = static_cast<float>(maxShootBallCount) * a;
+    float c = static_cast<float>(firepowerLevel) * b;
+    float d = static_cast<float>(ballSpeedLevel) * 10.0f + 1240.0f;
+    float result = (c * d) / 992.0f;
+    return static_cast<int>(std::nearbyint(result));
+}
+
+int GameMain::SumBlockValue() const {
+    if (LineNum < 1 || LineNum > 12) return 0;
+    if (GameStart && LineNum == 1)
+        return static_cast<int>(maxShootBallCount * firepower * 0.25 + 1.0) * 7;
+    if (GameStart && LineNum == 2)
+        return static_cast<int>(maxShootBallCount * firepower * 0.37 + 1.3) * 7;
+    if (static_cast<int>(KValue.size()) < LineNum) {
+        engine::Log::Error("KValue 数量不足：" + std::to_string(KValue.size()));
+        return 0;
+    }
+    return static_cast<int>(static_cast<float>(NumCount()) * KValue[LineNum - 1]);
+}
+
+int GameMain::CountCal() {
+    static constexpr int kBlocks[12] = {2, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 7};
+    int r = engine::Random::Range(1, 13);
+    BlockCount = kBlocks[r - 1];
+    return BlockCount;
+}
+
+int GameMain::SetSpecialNum() const {
+    if (LineNum <= 4) return engine::Random::Range(1, 5);
+    if (LineNum <= 8) return engine::Random::Range(0, 2);
+    if (LineNum <= 12) return engine::Random::Range(1, 4);
+    return 0;
+}
+
+int GameMain::Get(const std::vector<float>& prob) const {
+    float sum = 0.0f;
+    for (float w : prob) sum += w;
+    const int limit = static_cast<int>(sum * 1000.0f);
+    engine::SeededRandom rng = engine::SeededRandom::FromNewGuid();
+    const int r = limit > 0 ? rng.Next(0, limit) : 0;
+    const float x = static_cast<float>(r) / 1000.0f;
+    float lo = 0.0f;
+    for (size_t i = 0; i < prob.size(); ++i) {
+        float hi = lo + prob[i];
+        if (lo <= x && x < hi) return static_cast<int>(i);
+        lo = hi;
+    }
+    return 0;
+}
+
+BlockType GameMain::GetRandomItem() const {
+    return static_cast<BlockType>(Get(weights1));
+}
+
+BlockType GameMain::GetBossItem() const {
+    if (Get(bossWeights) == 1) return BlockType::Circle;
+    return engine::Random::Range(0, 2) == 0 ? BlockType::Circle : BlockType::Hexagon;
+}
+
+int GameMain::CoinNum() const {
+    int i = Get(CoinWeights);
+    int amount = i < static_cast<int>(coinArr.size()) ? coinArr[i] : 0;
+    engine::Log::Info("tmep1 " + std::to_string(i) + " tmep2 " + std::to_string(amount));
+    return amount;
+}
+
+std::string GameMain::CountShowChange(int count) {
+    auto shortened = [count](int unit, const char* suffix) {
+        return std::to_string(count / unit) + "." + std::to_string((count % unit) / (unit / 10)) +
+               suffix;
+    };
+    if (count <= 9999) return std::to_string(count);
+    if (count <= 999999) return shortened(1000, "k");
+    if (count <= 999999999) return shortened(1000000, "m");
+    return shortened(1000000000, "b");
+}
+
+// --- unlocks and new-item marks -------------------------------------------------------------
+
+void GameMain::SkinUnlock(int name) {
+    const std::string key = SaveKeys::SkinUnlock(name);
+    if (engine::PlayerPrefs::GetInt(key) == 0) engine::PlayerPrefs::SetInt(key, 1);
+}
+
+void GameMain::BallUnlock(int name) {
+    const std::string key = SaveKeys::BallUnlock(name);
+    if (engine::PlayerPrefs::GetInt(key) == 0) engine::PlayerPrefs::SetInt(key, 1);
+}
+
+void GameMain::UnlockShow(const std::string& name) {
+    // Saving a list that was never read would wipe the marks already stored.
+    if (!pointListLoaded_) LoadPointList();
+    if (std::find(pointList.begin(), pointList.end(), name) != pointList.end()) return;
+    pointList.push_back(name);
+    SavePoint();
+}
+
+void GameMain::UnlockHide(const std::string& name) {
+    if (!pointListLoaded_) LoadPointList();
+    auto it = std::find(pointList.begin(), pointList.end(), name);
+    if (it == pointList.end()) return;
+    pointList.erase(it);
+    SavePoint();
+}
+
+void GameMain::SavePoint() {
+    StateStorage::SaveData(SaveKeys::PointList, pointList);
+}
+
+std::vector<std::string> GameMain::LoadPointList() {
+    pointList = StateStorage::LoadData<std::vector<std::string>>(SaveKeys::PointList)
+                    .value_or(std::vector<std::string>{});
+    pointListLoaded_ = true;
+    engine::Log::Info("new数量：" + std::to_string(pointList.size()));
+    return pointList;
+}
+
+void GameMain::ShowSkin(int temp) {
+    newColor = SetColor::Instance()->GetColors(temp);
+    CreateCtr* creator = CreateCtr::Instance();
+    creator->blockColors = newColor;
+    creator->effectSerial = temp;
+}
+
+void GameMain::ShowBall(int temp) {
+    CreateCtr::Instance()->ballSkinSerial = temp;
+}

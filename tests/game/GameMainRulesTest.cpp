@@ -1,0 +1,238 @@
+// The economy rules of the controller: costs and affordability, the strength measure and
+// line values, weighted picks, number texts, unlocks and the new-item marks in the store.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "../prefs/PrefsTestSupport.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefStore.h"
+#include "framework/Singleton.h"
+#include "framework/storage/StateStorage.h"
+#include "game/GameMain.h"
+#include "game/SaveKeys.h"
+
+using namespace engine;
+
+namespace {
+
+class GameMainRulesTest : public ::testing::Test {
+protected:
+    GameMainRulesTest() : store(dir.path()) {}
+    void SetUp() override {
+        PlayerPrefs::SetStore(&store);
+        ResetSingletonsForTests();
+        g = rt.scene().CreateObject("GameMain")->AddComponent<GameMain>();
+    }
+    void TearDown() override { PlayerPrefs::SetStore(nullptr); }
+
+    prefs_test::TempDir dir;
+    PrefStore store;
+    Runtime rt;
+    GameMain* g = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameMainRulesTest, UpgradeCostsAndAttributes) {
+    struct Case {
+        int level, countCost, fireCost, speedCost;
+        float speed;
+    };
+    for (const Case& c :
+         {Case{1, 10, 10, 10, 12.5f}, Case{2, 20, 20, 40, 12.6f}, Case{10, 100, 100, 280, 13.4f}}) {
+        g->ballCountLevel = g->firepowerLevel = g->ballSpeedLevel = c.level;
+        EXPECT_EQ(g->UpgradeCountCost(), c.countCost);
+        EXPECT_EQ(g->UpgradeFireCost(), c.fireCost);
+        EXPECT_EQ(g->UpgradeSpeedCost(), c.speedCost);
+        EXPECT_EQ(g->UpgradeCount(), c.level + 3);
+        EXPECT_EQ(g->UpgradeFire(), c.level);
+        EXPECT_FLOAT_EQ(g->UpgradeSpeed(), c.speed);
+    }
+}
+
+TEST_F(GameMainRulesTest, IsUpgradeComparesTheBalanceWithTheTracksCost) {
+    g->ballCountLevel = 1;
+    g->firepowerLevel = 2;
+    g->ballSpeedLevel = 2;
+    g->star = 19;
+    EXPECT_FALSE(g->IsUpgrade(2));
+    EXPECT_FALSE(g->isUpgrade);
+    EXPECT_TRUE(g->IsUpgrade(1));  // ball count costs 10
+    g->star = 20;
+    EXPECT_TRUE(g->IsUpgrade(2));
+    EXPECT_TRUE(g->isUpgrade);
+    EXPECT_FALSE(g->IsUpgrade(3));  // ball speed level 2 costs 40
+    EXPECT_FALSE(g->IsUpgrade(7));  // any other id is the speed track
+}
+
+TEST_F(GameMainRulesTest, NumCountRoundsInFloatHalvesToEven) {
+    struct Case {
+        int wave, balls, fire, speed, want;
+    };
+    for (const Case& c : {Case{1, 4, 1, 1, 55}, Case{2, 4, 1, 1, 71}, Case{10, 20, 10, 10, 29718},
+                          // 11 * 4 * 1 * 1240 / 992 = 55.0 exactly; 1 * 22 * 1240 ... halves:
+                          Case{1, 2, 1, 0, 28}, Case{1, 1, 2, 0, 28}}) {
+        g->currentWave = c.wave;
+        g->maxShootBallCount = c.balls;
+        g->firepowerLevel = c.fire;
+        g->ballSpeedLevel = c.speed;
+        EXPECT_EQ(g->NumCount(), c.want)
+            << c.wave << " " << c.balls << " " << c.fire << " " << c.speed;
+    }
+}
+
+TEST_F(GameMainRulesTest, SumBlockValueOfOpeningAndLaterLines) {
+    g->KValue = {1.0f, 1.0f, 1.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.5f};
+    g->maxShootBallCount = 4;
+    g->firepower = 1;
+    g->firepowerLevel = 1;
+    g->ballSpeedLevel = 1;
+    g->currentWave = 1;
+    g->GameStart = true;
+    g->LineNum = 1;
+    EXPECT_EQ(g->SumBlockValue(), 14);
+    g->LineNum = 2;
+    EXPECT_EQ(g->SumBlockValue(), 14);
+    g->maxShootBallCount = 5;
+    g->firepower = 2;
+    EXPECT_EQ(g->SumBlockValue(), 35);
+    g->maxShootBallCount = 4;
+    g->GameStart = false;
+    g->LineNum = 3;
+    EXPECT_EQ(g->SumBlockValue(), 82);  // 55 * 1.5 = 82.5, truncated
+    g->LineNum = 12;
+    EXPECT_EQ(g->SumBlockValue(), 137);  // 55 * 2.5
+    for (int outside : {0, 13, -1}) {
+        g->LineNum = outside;
+        EXPECT_EQ(g->SumBlockValue(), 0);
+    }
+}
+
+TEST_F(GameMainRulesTest, SumBlockValueWithTooFewMultipliersIsZero) {
+    g->KValue = {1.0f, 1.0f};
+    g->GameStart = false;
+    g->LineNum = 5;
+    g->maxShootBallCount = 4;
+    EXPECT_EQ(g->SumBlockValue(), 0);
+}
+
+TEST_F(GameMainRulesTest, CountCalAndSpecialNumStayInTheirRanges) {
+    Random::Seed(7);
+    std::map<int, int> counts;
+    for (int i = 0; i < 1200; ++i) {
+        int n = g->CountCal();
+        EXPECT_EQ(g->BlockCount, n);
+        ++counts[n];
+    }
+    ASSERT_EQ(counts.size(), 6u);
+    EXPECT_EQ(counts.begin()->first, 2);
+    EXPECT_EQ(counts.rbegin()->first, 7);
+    // 4 and 5 blocks are three times as likely as 2 and 7.
+    EXPECT_GT(counts[4], 2 * counts[2]);
+    EXPECT_GT(counts[5], 2 * counts[7]);
+
+    struct Range {
+        int line, lo, hi;
+    };
+    for (const Range& r : {Range{1, 1, 4}, Range{4, 1, 4}, Range{5, 0, 1}, Range{8, 0, 1},
+                           Range{9, 1, 3}, Range{12, 1, 3}, Range{13, 0, 0}}) {
+        g->LineNum = r.line;
+        int seenLo = 99, seenHi = -99;
+        for (int i = 0; i < 200; ++i) {
+            int n = g->SetSpecialNum();
+            seenLo = std::min(seenLo, n);
+            seenHi = std::max(seenHi, n);
+        }
+        EXPECT_EQ(seenLo, r.lo) << r.line;
+        EXPECT_EQ(seenHi, r.hi) << r.line;
+    }
+}
+
+TEST_F(GameMainRulesTest, WeightedPicksFollowTheirWeights) {
+    Guid::Seed(11);
+    std::map<int, int> shapes, bosses;
+    const int n = 4000;
+    for (int i = 0; i < n; ++i) {
+        ++shapes[static_cast<int>(g->GetRandomItem())];
+        ++bosses[static_cast<int>(g->GetBossItem())];
+    }
+    EXPECT_NEAR(shapes[0] / double(n), 0.6, 0.04);
+    EXPECT_NEAR(shapes[1] / double(n), 0.3, 0.04);
+    EXPECT_NEAR(shapes[2] / double(n), 0.1, 0.03);
+    EXPECT_EQ(bosses.count(0), 0u);  // a boss is never a cube
+    EXPECT_NEAR(bosses[1] / double(n), 0.6, 0.04);
+    EXPECT_NEAR(bosses[2] / double(n), 0.4, 0.04);
+
+    EXPECT_EQ(g->Get({}), 0);
+    EXPECT_EQ(g->Get({0.0001f}), 0);  // limit 0: the draw is 0
+    EXPECT_EQ(g->Get({0.0f, 1.0f}), 1);
+}
+
+TEST_F(GameMainRulesTest, WeightedPicksRepeatWithTheSameSeed) {
+    std::vector<int> first, second;
+    Guid::Seed(5);
+    for (int i = 0; i < 50; ++i) first.push_back(g->Get(g->CoinWeights));
+    Guid::Seed(5);
+    for (int i = 0; i < 50; ++i) second.push_back(g->Get(g->CoinWeights));
+    EXPECT_EQ(first, second);
+    g->coinArr = {1, 2, 3, 4, 5, 6, 7, 8};
+    int amount = g->CoinNum();
+    EXPECT_GE(amount, 1);
+    EXPECT_LE(amount, 8);
+}
+
+TEST(GameMainCountShowChangeTest, ShortensLargeNumbers) {
+    struct Case {
+        int count;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0"}, Case{9999, "9999"}, Case{-20000, "-20000"},
+                          Case{10000, "10.0k"}, Case{12345, "12.3k"}, Case{999999, "999.9k"},
+                          Case{1000000, "1.0m"}, Case{1500000, "1.5m"}, Case{999999999, "999.9m"},
+                          Case{1000000000, "1.0b"}, Case{2147483647, "2.1b"}}) {
+        EXPECT_EQ(GameMain::CountShowChange(c.count), c.text) << c.count;
+    }
+}
+
+TEST_F(GameMainRulesTest, UnlocksSetTheirKeyOnceAndNeverBack) {
+    g->SkinUnlock(3);
+    g->SkinUnlock(3);
+    EXPECT_EQ(PlayerPrefs::GetInt("skin3"), 1);
+    g->BallUnlock(2);
+    EXPECT_EQ(PlayerPrefs::GetInt("ball2"), 1);
+    PlayerPrefs::SetInt("ball4", 5);  // an unusual stored value is left as it is
+    g->BallUnlock(4);
+    EXPECT_EQ(PlayerPrefs::GetInt("ball4"), 5);
+}
+
+TEST_F(GameMainRulesTest, RedPointListThroughTheStore) {
+    EXPECT_TRUE(g->LoadPointList().empty());  // absent key
+    g->UnlockShow("skin1");
+    g->UnlockShow("ball2");
+    g->UnlockShow("skin1");  // already marked
+    EXPECT_EQ(g->pointList, (std::vector<std::string>{"skin1", "ball2"}));
+    g->UnlockHide("nothing");
+    g->UnlockHide("skin1");
+
+    // A fresh controller reads what was stored.
+    GameMain* next = rt.scene().CreateObject("Other")->AddComponent<GameMain>();
+    EXPECT_EQ(next->LoadPointList(), std::vector<std::string>{"ball2"});
+    g->UnlockHide("ball2");
+    EXPECT_TRUE(next->LoadPointList().empty());
+    ASSERT_TRUE(PlayerPrefs::HasKey(SaveKeys::PointList));  // an empty list is stored, not absent
+}
+
+TEST_F(GameMainRulesTest, MarkingBeforeLoadingKeepsTheStoredMarks) {
+    StateStorage::SaveData(SaveKeys::PointList, std::vector<std::string>{"skin2"});
+    g->UnlockShow("ball3");
+    EXPECT_EQ(StateStorage::LoadData<std::vector<std::string>>(SaveKeys::PointList).value(),
+              (std::vector<std::string>{"skin2", "ball3"}));
+}
+
+TEST_F(GameMainRulesTest, UnreadableStoredListReadsAsEmpty) {
+    PlayerPrefs::SetString(SaveKeys::PointList, "<not a list");
+    EXPECT_TRUE(g->LoadPointList().empty());
+}
