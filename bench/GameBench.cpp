@@ -1,0 +1,195 @@
+// Cost of the game's ball play: one fixed step of the game (the launcher, 150 pooled balls with
+// their speed keeping and hit handling, numbered blocks with their squeezes, score events) over
+// a full field, beside a bare Box2D world with the same bodies and Box2D's default settings;
+// and one rendered frame of that field with the software renderer at 540 x 960.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/InputModule.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderModule.h"
+#include "engine/res/Resources.h"
+#include "engine/tween/TweenModule.h"
+#include "framework/QEventSingleton.h"
+#include "framework/Singleton.h"
+#include "framework/audio/QAudioSingleton.h"
+#include "framework/pool/QPoolSingleton.h"
+#include "game/Block.h"
+#include "game/CreateCtr.h"
+#include "game/GameMain.h"
+#include "shooting/BallCtr.h"
+#include "shooting/BatteryCtr.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kBalls = 150;
+constexpr int kRows = 10;
+constexpr float kPitch = 9.0f / 7.0f;
+constexpr float kStepX = kPitch - 0.12f;
+
+Vector2 BlockCentre(int row, int col) {
+    return {-4.5f + 0.06f + kStepX * 0.5f + col * kPitch, 8.0f - kStepX * 0.5f - row * kPitch};
+}
+
+void Wall(Scene& scene, const char* name, Vector2 pos, Vector2 size) {
+    GameObject* go = scene.CreateObject(name);
+    go->layer = 11;
+    go->transform().SetPosition(pos);
+    go->AddComponent<BoxCollider2D>()->SetSize(size);
+}
+
+/// The game's field in `rt`: walls, ten lines of seven shipped cube blocks that never break,
+/// the launcher with its pool, and the run's values; then the stream fills to 150 balls.
+void BuildGameField(Runtime& rt) {
+    ResetSingletonsForTests();
+    Scene& scene = rt.scene();
+    GameObject* cam = scene.CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>()->orthographicSize = 8.0f;
+    QEventSingleton::Instance()->Init();
+    QPoolSingleton::Instance()->Init();
+    QAudioSingleton::Instance()->Init();
+    GameMain* gm = GameMain::Instance();
+    gm->stepX = kStepX;
+    gm->ballSpeed = 12.5f;
+    gm->firepower = 1;
+    gm->maxShootBallCount = kBalls;
+    gm->isCreateBall = true;
+    gm->isReady = true;
+    CreateCtr::Instance();
+    Wall(scene, "topWall", {0, 7.4f}, {10, 0.5f});
+    Wall(scene, "bottomWall", {0, -7.45f}, {10, 0.5f});
+    Wall(scene, "leftWall", {-4.75f, 0}, {0.5f, 17});
+    Wall(scene, "rightWall", {4.75f, 0}, {0.5f, 17});
+    const GameObject* cube = Resources::LoadPrefab("Prefabs/Blocks/Cube");
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < 7; ++col) {
+            GameObject* b = scene.Instantiate(cube);
+            b->transform().SetPosition(BlockCentre(row, col));
+            b->transform().SetLocalScale({kStepX, kStepX});
+            Block* block = b->GetComponent<Block>();
+            block->_count = 1 << 30;
+            block->SumBlockValue = 1 << 30;
+        }
+    GameObject* ballTf = scene.CreateObject("BallTf");
+    ballTf->tag = "BallTf";
+    GameObject* send = scene.CreateObject("Send");
+    send->tag = "SendPos";
+    send->SetActive(false);
+    send->transform().SetPosition({0, -6.8f});
+    GameObject* muzzle = scene.CreateObject("SendBallPos", &send->transform());
+    muzzle->transform().SetLocalPosition({0, 0.3f});
+    auto* bat = send->AddComponent<BatteryCtr>();
+    bat->ballTemplate = Resources::LoadPrefab("Prefabs/Ball");
+    bat->sendBallPos = muzzle;
+    send->SetActive(true);
+    bat->Reset();
+    // Fan the stream out while it fills, so the balls spread over the field.
+    for (int i = 0; i < 400; ++i) {
+        bat->transform().SetLocalRotation(std::sin(i * 0.07f) * 70.0f);
+        rt.Frame(0.02);
+    }
+}
+
+void BM_GameFixedStep150Balls(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Runtime rt;
+    rt.AddModule<InputModule>();
+    rt.AddModule<PhysicsModule>();
+    TweenModule::Of(rt);
+    BuildGameField(rt);
+    for (auto _ : state) rt.Frame(0.02);  // one fixed step per frame
+    state.counters["inFlight"] = GameMain::Instance()->ShootBallCount;
+    state.counters["contacts"] = rt.GetModule<PhysicsModule>()->world().GetContactCount();
+    ResetSingletonsForTests();
+}
+
+/// Box2D alone: the same walls, blocks and 150 bullet balls, default settings, balls filtered
+/// from each other, speed held by hand before every step.
+void BM_BareBox2DStep150Balls(benchmark::State& state) {
+    b2World world(b2Vec2(0, 0));
+    auto box = [&](Vector2 c, Vector2 size) {
+        b2BodyDef def;
+        def.position.Set(c.x, c.y);
+        b2Body* body = world.CreateBody(&def);
+        b2PolygonShape shape;
+        shape.SetAsBox(size.x * 0.5f, size.y * 0.5f);
+        body->CreateFixture(&shape, 0.0f);
+    };
+    box({0, 7.4f}, {10, 0.5f});
+    box({0, -7.45f}, {10, 0.5f});
+    box({-4.75f, 0}, {0.5f, 17});
+    box({4.75f, 0}, {0.5f, 17});
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < 7; ++col) box(BlockCentre(row, col), {kStepX, kStepX});
+    Random::Seed(1);
+    std::vector<b2Body*> balls;
+    for (int i = 0; i < kBalls; ++i) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.bullet = true;
+        def.fixedRotation = true;
+        def.position.Set(Random::Range(-4.3f, 4.3f), Random::Range(-6.9f, -5.0f));
+        b2Body* body = world.CreateBody(&def);
+        b2CircleShape shape;
+        shape.m_radius = 0.08f;
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.density = 1.0f;
+        fd.restitution = 1.0f;
+        fd.friction = 0.0f;
+        fd.restitutionThreshold = 0.0f;
+        fd.filter.categoryBits = static_cast<uint16>(1u << 10);
+        fd.filter.maskBits = static_cast<uint16>(0xFFFFu & ~(1u << 10));
+        body->CreateFixture(&fd);
+        float a = Random::Range(10.0f, 170.0f) * kDeg2Rad;
+        body->SetLinearVelocity(b2Vec2(12.5f * std::cos(a), 12.5f * std::sin(a)));
+        balls.push_back(body);
+    }
+    auto step = [&] {
+        for (b2Body* b : balls) {
+            b2Vec2 v = b->GetLinearVelocity();
+            float m = v.Length();
+            if (m > 1e-5f) b->SetLinearVelocity((12.5f / m) * v);
+        }
+        world.Step(0.02f, 8, 3);
+    };
+    for (int i = 0; i < 400; ++i) step();
+    for (auto _ : state) step();
+    state.counters["contacts"] = world.GetContactCount();
+}
+
+void BM_RenderFrameOfTheField(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Runtime rt;
+    rt.AddModule<InputModule>();
+    rt.AddModule<PhysicsModule>();
+    TweenModule::Of(rt);
+    RenderOptions ro;
+    ro.headless = true;
+    ro.width = 540;
+    ro.height = 960;
+    RenderModule& render = rt.AddModule<RenderModule>(ro);
+    BuildGameField(rt);
+    for (auto _ : state) render.Render(rt);
+    ResetSingletonsForTests();
+}
+
+}  // namespace
+
+BENCHMARK(BM_GameFixedStep150Balls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBox2DStep150Balls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameOfTheField)->Unit(benchmark::kMillisecond);

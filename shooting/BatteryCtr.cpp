@@ -1,0 +1,187 @@
+// BatteryCtr: aiming, the firing routine, the ball pool and the Near distance measure.
+#include "shooting/BatteryCtr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Config.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "framework/pool/QPoolSingleton.h"
+#include "game/CreateCtr.h"
+#include "game/GameMain.h"
+#include "shooting/ArrowLine.h"
+#include "shooting/BallCtr.h"
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+BS_REGISTER_COMPONENT(BatteryCtr);
+
+void BatteryCtr::Configure(const engine::ConfigFields& fields) {
+    if (fields.Has("ballTemplate")) ballTemplate = fields.Object("ballTemplate");
+    if (fields.Has("sendBallPos")) sendBallPos = fields.Object("sendBallPos");
+    if (fields.Has("arrowTemplate")) arrowTemplate = fields.Object("arrowTemplate");
+    fields.Get("MinRotateAngle", MinRotateAngle);
+    fields.Get("MaxRotateAngle", MaxRotateAngle);
+    fields.Get("poolName", poolName);
+    fields.Get("temp", temp);
+}
+
+void BatteryCtr::Remap(const engine::CloneMap& map) {
+    sendBallPos = map.Map(sendBallPos.get());
+    parentTf = map.Map(parentTf.get());
+}
+
+void BatteryCtr::Awake() {
+    // Balls pass through each other; only walls, blocks and the borders stop them.
+    engine::Physics2D::IgnoreLayerCollision(kBallLayer, kBallLayer);
+    if (!ballTemplate) {
+        engine::Log::Error("BatteryCtr: 没有设置球的模板");
+        return;
+    }
+    QPoolSingleton::Instance()->AddSpawnPool(poolName, kPoolLimit, ballTemplate.get());
+}
+
+void BatteryCtr::Start() {
+    Near();  // primes the cursor on the lowest live line
+    engine::Scene& scene = engine::Runtime::Current().scene();
+    parentTf = scene.FindWithTag("BallTf");
+    if (parentTf && sendBallPos)
+        parentTf->transform().SetPosition(sendBallPos->transform().position());
+    if (!parentTf) engine::Log::Error("BatteryCtr: 找不到标签为BallTf的对象");
+
+    // The preview normally stands in the scene; a scene without one gets it from the template.
+    ArrowLine* arrowLine = scene.FindObjectOfType<ArrowLine>(true);
+    if (!arrowLine && arrowTemplate) {
+        GameObject* go = scene.Instantiate(arrowTemplate.get());
+        if (go) arrowLine = go->GetComponent<ArrowLine>();
+    }
+    if (!arrowLine) arrowLine = ArrowLine::Instance();
+    _arrow = arrowLine;
+    HideArrow();
+}
+
+void BatteryCtr::HideArrow() {
+    if (_arrow) _arrow->gameObject()->SetActive(false);
+}
+
+Vector3 BatteryCtr::PointerWorld() const {
+    Vector2 px = engine::Input::mousePosition();
+    Vector2 w = engine::Camera::main() ? engine::Camera::main()->ScreenToWorldPoint(px)
+                                       : engine::CameraView::Current().ScreenToWorld(px);
+    return {w.x, w.y, 0.0f};
+}
+
+float BatteryCtr::AngleBetweenPoints(Vector3 c, Vector3 n) {
+    return std::atan2(n.y - c.y, n.x - c.x) * 180.0f / 3.1415927f;
+}
+
+void BatteryCtr::Update() {
+    GameMain* gm = GameMain::Instance();
+    if (!gm->isReady) return;
+    if (engine::Input::GetMouseButton(0) && !gm->IsPointerOverUIObject()) {
+        startPos = PointerWorld();
+        isClick = true;
+        if (_arrow) {
+            GameObject* go = _arrow->gameObject();
+            if (!go->activeSelf()) go->SetActive(true);
+            if (sendBallPos) {
+                _arrow->transform().SetPosition(sendBallPos->transform().position());
+                _arrow->transform().SetRotation(sendBallPos->transform().rotation());
+            }
+        }
+        Vector3 self = transform().position();
+        float bearing = AngleBetweenPoints(self, startPos);
+        angle = bearing - diff - 90.0f;
+        if (MinRotateAngle < angle && angle < MaxRotateAngle && _arrow) _arrow->ShowMySelf(bearing);
+    }
+    if (engine::Input::GetMouseButtonUp(0)) {
+        isClick = false;
+        HideArrow();
+    }
+    SetMousePos();
+}
+
+void BatteryCtr::SetMousePos() {
+    if (!isClick) return;
+    currentPos = PointerWorld();
+    Vector3 self = transform().position();
+    float startBearing = AngleBetweenPoints(self, startPos);
+    diff = startBearing - AngleBetweenPoints(self, currentPos);
+    angle = startBearing - diff - 90.0f;
+    if (MinRotateAngle < angle && angle < MaxRotateAngle) transform().SetLocalRotation(angle);
+}
+
+void BatteryCtr::Reset() {
+    isClick = false;
+    GameMain::Instance()->isReady = true;
+    transform().SetLocalRotation(0.0f);
+    // Entering the display while it is already open (a popup over it closed) must not start a
+    // second stream beside the first.
+    StopRoutine("SendBall");
+    StartRoutine("SendBall", SendBall());
+    HideArrow();
+}
+
+engine::Routine BatteryCtr::SendBall() {
+    while (true) {
+        CreateBall();
+        co_await engine::WaitForSeconds{kFireInterval};
+    }
+}
+
+void BatteryCtr::CreateBall() {
+    GameMain* gm = GameMain::Instance();
+    if (gm->ShootBallCount >= gm->maxShootBallCount || !gm->isCreateBall) return;
+    GameObject* ball = QPoolSingleton::Instance()->SpawnGo(poolName);
+    if (!ball) return;
+    if (BallCtr* bc = ball->GetComponent<BallCtr>())
+        bc->SetSprite(CreateCtr::Instance()->ballSkinSerial);
+    ball->transform().SetParent(parentTf ? &parentTf->transform() : nullptr, true);
+    Vector2 muzzle = sendBallPos ? sendBallPos->transform().position() : transform().position();
+    Vector2 up = sendBallPos ? sendBallPos->transform().up() : transform().up();
+    ball->transform().SetPosition(muzzle);
+    if (auto* rb = ball->GetComponent<engine::Rigidbody2D>()) {
+        // A lent ball may still carry the speed it had when the pool took it back (a run's
+        // end returns balls in flight, a full pool reuses the oldest one): start it at rest
+        // so the launch is the small impulse alone.
+        rb->SetVelocity(Vector2{});
+        rb->SetAngularVelocity(0.0f);
+        // The impulse is given in the body's own frame: a turned ball leaves turned.
+        float a = rb->rotation() * 3.1415927f / 180.0f;
+        float c = std::cos(a), s = std::sin(a);
+        Vector2 impulse{up.x * c - up.y * s, up.x * s + up.y * c};
+        rb->AddForce(impulse.Normalized(), engine::ForceMode2D::Impulse);
+    }
+    gm->ShootBallCount += 1;
+}
+
+float BatteryCtr::Near() {
+    const auto& dic = CreateCtr::Instance()->gridDic;
+    auto live = [&dic](int key) {
+        auto it = dic.find(key);
+        return it != dic.end() && it->second;
+    };
+    int probes = 0;
+    while (!live(temp)) {
+        if (++probes >= 12) break;
+        ++temp;
+    }
+    float d = 0.0f;
+    if (live(temp))
+        d = std::fabs(transform().position().y - dic.at(temp)->transform().position().y);
+    if (temp >= 13) temp = 1;
+    return std::max((d - 0.5f * GameMain::Instance()->stepX) * 100.0f, 100.0f);
+}
+
+void BatteryCtr::DisPool() {
+    QPoolSingleton::Instance()->DisSpawnGo(poolName);
+}
