@@ -1,0 +1,169 @@
+// The desktop host: its player class, its activity, and the purchase answers by mode.
+#include "engine/host/DesktopHost.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/host/PayOverlay.h"
+
+namespace engine {
+namespace {
+
+/// The activity: forwards "Pay" to the host and accepts "login" and "Check". It holds the
+/// host only while the host is alive, since the game may keep the handle longer.
+class DesktopActivity : public HostObject {
+public:
+    DesktopActivity(DesktopHost* host, HostModule* module, std::weak_ptr<const char> alive)
+        : host_(host), module_(module), alive_(std::move(alive)) {}
+
+    HostValue Call(const std::string& method, const std::vector<HostValue>& args) override {
+        if (alive_.expired()) {
+            Log::Warning("host: the activity's host is gone; \"" + method + "\" is dropped");
+            return {};
+        }
+        module_->RecordCall(method);
+        if (method == "login" || method == "Check") {
+            Log::Info("host: " + method);
+            return {};
+        }
+        if (method == "Pay") return host_->Pay(args);
+        Log::Warning("host: the activity has no method \"" + method + "\"");
+        return {};
+    }
+
+private:
+    DesktopHost* host_;
+    HostModule* module_;
+    std::weak_ptr<const char> alive_;
+};
+
+class DesktopPlayerClass : public HostClass {
+public:
+    explicit DesktopPlayerClass(std::shared_ptr<HostObject> activity)
+        : activity_(std::move(activity)) {}
+    std::shared_ptr<HostObject> GetStatic(const std::string& field) override {
+        if (field == "currentActivity") return activity_;
+        Log::Warning("host: the player class has no static \"" + field + "\"");
+        return nullptr;
+    }
+
+private:
+    std::shared_ptr<HostObject> activity_;
+};
+
+template <class T>
+const T* Arg(const std::vector<HostValue>& args, size_t i) {
+    return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(HostModule& module, HostMode mode)
+    : module_(module), mode_(mode), alive_(std::make_shared<const char>('h')) {
+    auto activity = std::make_shared<DesktopActivity>(this, &module_, alive_);
+    playerClass_ = std::make_shared<DesktopPlayerClass>(std::move(activity));
+}
+
+DesktopHost::~DesktopHost() {
+    if (GameObject* go = overlay_.get()) {
+        // The module goes after the scene in a runtime's end; this is only a host replaced
+        // while its overlay shows.
+        go->SetActive(false);
+        module_.runtime().scene().Destroy(go);
+    }
+}
+
+std::shared_ptr<HostClass> DesktopHost::FindClass(const std::string& name) {
+    if (name == kHostPlayerClass) return playerClass_;
+    Log::Warning("host: no class \"" + name + "\"");
+    return nullptr;
+}
+
+HostValue DesktopHost::Pay(const std::vector<HostValue>& args) {
+    const float* price = Arg<float>(args, 0);
+    const std::string* name = Arg<std::string>(args, 1);
+    const std::string* description = Arg<std::string>(args, 2);
+    const std::string* key = Arg<std::string>(args, 3);
+    if (args.size() != 4 || !price || !name || !description || !key) {
+        Log::Warning("host: Pay expects (price, name, description, key); the request is dropped");
+        return false;
+    }
+    Request r;
+    r.key = *key;
+    r.price = *price;
+    r.name = *name;
+    r.description = *description;
+    HostPurchaseRequest rec;
+    rec.key = r.key;
+    rec.price = r.price;
+    rec.name = r.name;
+    rec.description = r.description;
+    r.record = module_.RecordRequest(rec);
+    Log::Info("host: purchase request \"" + r.key + "\": " + FormatHostPrice(r.price) + ", " +
+              r.name + ", " + r.description);
+
+    switch (mode_) {
+        case HostMode::Confirm:
+            Resolve(r, true);
+            break;
+        case HostMode::Cancel:
+            Resolve(r, false);
+            break;
+        case HostMode::Ask:
+            // An overlay that someone else destroyed (a scene change) leaves no answer to wait
+            // for: its request counts as cancelled.
+            if (showing_ && !overlay_) {
+                showing_ = false;
+                Resolve(current_, false);
+            }
+            waiting_.push_back(std::move(r));
+            if (!showing_) ShowNext();
+            break;
+    }
+    return true;
+}
+
+void DesktopHost::Resolve(const Request& r, bool confirmed) {
+    module_.SetAnswer(r.record, confirmed ? "confirmed" : "cancelled");
+    Log::Info(std::string("host: purchase ") + (confirmed ? "confirmed" : "cancelled") + " \"" +
+              r.key + "\"");
+    if (confirmed) module_.PostResult(r.key);
+}
+
+void DesktopHost::ShowNext() {
+    if (waiting_.empty()) return;
+    current_ = std::move(waiting_.front());
+    waiting_.pop_front();
+    showing_ = true;
+    module_.SetAnswer(current_.record, "asking");
+
+    PayOverlayContent content;
+    content.question = "Pay " + FormatHostPrice(current_.price) + " for " + current_.name + "?";
+    content.description = current_.description;
+    std::weak_ptr<const char> alive = alive_;
+    content.onConfirm = [this, alive] {
+        if (!alive.expired()) Answer(true);
+    };
+    content.onCancel = [this, alive] {
+        if (!alive.expired()) Answer(false);
+    };
+    Log::Info("host: asking the player: " + content.question);
+    overlay_ = BuildPayOverlay(module_.runtime().scene(), kOverlayName, kConfirmButton,
+                               kCancelButton, std::move(content));
+}
+
+void DesktopHost::Answer(bool confirmed) {
+    if (!showing_) return;
+    showing_ = false;
+    if (GameObject* go = overlay_.get()) {
+        // Hidden at once so that it takes no further press this frame; gone at frame end.
+        go->SetActive(false);
+        module_.runtime().scene().Destroy(go);
+    }
+    overlay_ = nullptr;
+    Request r = std::move(current_);
+    Resolve(r, confirmed);
+    ShowNext();
+}
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+// HostModule: the runtime's link to the host application. It owns the host (the desktop
+// stand-in unless a test installs another), queues the messages the host sends back to the
+// game and delivers them at the start of a frame, before any game code of that frame runs,
+// and keeps a record of the purchase requests and results of this process for the state
+// dump ("purchases").
+//
+// Results are addressed like a host addresses the game: a scene object by name and a method
+// by name. By default they go to the object "SDKManager", method "GetPayMessgae"; a bridge
+// may move them with SetResultReceiver.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Runtime.h"
+#include "engine/host/HostBridge.h"
+
+namespace engine {
+
+class DesktopHost;
+
+/// How the desktop host answers a purchase: confirm it at once, cancel it at once, or ask
+/// the player in an overlay.
+enum class HostMode { Confirm, Cancel, Ask };
+
+const char* ToString(HostMode mode);
+/// "confirm", "cancel" or "ask"; false for anything else.
+bool ParseHostMode(const std::string& text, HostMode& out);
+/// The mode for the app's `--host` setting: "confirm" and "cancel" as given; "ask" shows the
+/// overlay with a window. Headless there is no player to answer, so an unset choice ("") is
+/// confirm there; while the settings' default is itself "ask", an "ask" headless cannot be
+/// told apart from no choice and is confirm too.
+HostMode ResolveHostMode(const std::string& setting, bool headless);
+
+/// A price as the host shows it: at least one decimal, at most two ("6.0", "1.99").
+std::string FormatHostPrice(float price);
+
+/// One purchase request that reached the host.
+struct HostPurchaseRequest {
+    std::string key;
+    float price = 0.0f;
+    std::string name;
+    std::string description;
+    std::string answer = "pending";  ///< "pending", "asking", "confirmed" or "cancelled"
+    int64_t frame = 0;               ///< frame count when the request arrived
+};
+
+/// One result message the host sent to the game.
+struct HostPurchaseResult {
+    std::string message;
+    bool delivered = false;  ///< a receiver took it
+    int64_t frame = 0;       ///< frame count when it was delivered
+};
+
+class HostModule : public Module {
+public:
+    static constexpr const char* kDefaultResultObject = "SDKManager";
+    static constexpr const char* kDefaultResultMethod = "GetPayMessgae";
+
+    /// The desktop host, in the mode that the running app's settings choose (confirm when
+    /// no app runs: tests).
+    explicit HostModule(Runtime& rt);
+    ~HostModule() override;
+
+    /// The module of `rt`, added to it on first use. Do not make the first call from inside
+    /// a module's callback (a button click during input): the runtime walks its module list
+    /// then. A bridge's Start is a safe place.
+    static HostModule& Of(Runtime& rt);
+
+    Runtime& runtime() { return rt_; }
+    HostApplication& application() { return *app_; }
+    /// The desktop host, or nullptr when another host was installed.
+    DesktopHost* desktop() { return desktop_; }
+    /// Installs another host (tests: a host without an activity). Handles taken from the
+    /// old host stop working.
+    void SetApplication(std::unique_ptr<HostApplication> app);
+
+    /// Where results go from now on.
+    void SetResultReceiver(const std::string& object, const std::string& method);
+    const std::string& resultObject() const { return resultObject_; }
+    const std::string& resultMethod() const { return resultMethod_; }
+
+    /// Queues a result message for the game; it is delivered at the start of the next frame
+    /// (of this frame, when the frame's input step is still running).
+    void PostResult(const std::string& message);
+    /// Results queued and not yet delivered.
+    size_t pendingResults() const { return queue_.size(); }
+    /// Sends `message` to the method `method` of the active object named `object` now.
+    /// False (logged) when no such object or no receiver of that method exists.
+    bool SendMessage(const std::string& object, const std::string& method,
+                     const std::string& message);
+
+    /// Delivers the queued results.
+    void BeginFrame(Runtime& rt) override;
+
+    // --- record of this process ------------------------------------------------------
+    /// Names every method called on a host object, in order.
+    void RecordCall(const std::string& method) { calls_.push_back(method); }
+    /// Adds a purchase request; returns its index for SetAnswer.
+    size_t RecordRequest(HostPurchaseRequest request);
+    void SetAnswer(size_t index, const std::string& answer);
+    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<HostPurchaseRequest>& requests() const { return requests_; }
+    const std::vector<HostPurchaseResult>& results() const { return results_; }
+    /// {"calls": [...], "requests": [{key, price, name, description, answer, frame}],
+    ///  "results": [{message, delivered, frame}]}
+    nlohmann::json PurchasesJson() const;
+
+private:
+    Runtime& rt_;
+    std::unique_ptr<HostApplication> app_;
+    DesktopHost* desktop_ = nullptr;
+    std::string resultObject_ = kDefaultResultObject;
+    std::string resultMethod_ = kDefaultResultMethod;
+    std::vector<std::string> queue_;
+    std::vector<std::string> calls_;
+    std::vector<HostPurchaseRequest> requests_;
+    std::vector<HostPurchaseResult> results_;
+};
+
+}  // namespace engine
