@@ -41,7 +41,7 @@ void Runtime::Frame(double realSeconds) {
     t.deltaTime = static_cast<float>(counted * t.timeScale);
     t.time += counted * t.timeScale;
 
-    for (auto& m : modules_) m->BeginFrame(*this);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->BeginFrame(*this);
 
     // Fixed steps on game time. The tolerance keeps 0.02 s steps from slipping a frame
     // through rounding (three 1/60 s frames hold exactly 2.5 steps).
@@ -52,15 +52,16 @@ void Runtime::Frame(double realSeconds) {
         t.fixedTime += step;
         t.inFixedStep = true;
         scene_->RunFixedUpdate();
-        for (auto& m : modules_) m->PhysicsStep(*this, static_cast<float>(step));
+        for (size_t i = 0; i < modules_.size(); ++i)
+            modules_[i]->PhysicsStep(*this, static_cast<float>(step));
         t.inFixedStep = false;
     }
 
     scene_->RunUpdate();
     scheduler_->Tick(t.time, t.unscaledTime, t.frameCount);
-    for (auto& m : modules_) m->LateFrame(*this);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->LateFrame(*this);
     scene_->FlushDestroyed(t.time);
-    for (auto& m : modules_) m->Render(*this);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->Render(*this);
     g_current = outer;
 }
 

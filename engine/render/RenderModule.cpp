@@ -453,7 +453,10 @@ void RenderModule::Draw(Runtime& rt) {
 }
 
 void RenderModule::Render(Runtime& rt) {
-    if (!renderer_) return;
+    // Headless, nobody sees the frames in between: the software renderer would cost most of
+    // a run's time, so a frame is drawn only when a screenshot asks for it (SaveScreenshot
+    // draws the current scene) or when code calls Draw.
+    if (!renderer_ || options_.headless) return;
     Draw(rt);
     if (window_) SDL_RenderPresent(renderer_);
 }

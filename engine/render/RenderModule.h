@@ -54,7 +54,7 @@ public:
 
     /// Refreshes the canvases' layout for this frame's camera view.
     void BeginFrame(Runtime& rt) override;
-    /// Draws the frame and presents it (windowed).
+    /// Windowed: draws the frame and presents it. Headless: draws nothing (see Draw).
     void Render(Runtime& rt) override;
     /// Draws the current scene now (without presenting); Render does this every frame.
     void Draw(Runtime& rt);

@@ -149,33 +149,39 @@ TEST(RenderTest, ChineseAndLatinTextDrawInTheirRects) {
     EXPECT_NEAR(title->preferredSize().x, 4 * 72, 30);
 }
 
+/// Runs frames and draws the last one (a headless run draws only when asked).
+static void Drawn(RenderScene& s, int frames) {
+    s.rt.Advance(frames);
+    s.render->Draw(s.rt);
+}
+
 TEST(RenderTest, TextIsRasterisedOnlyWhenItsTextOrSizeChanges) {
     RenderScene s;
     Text* t = s.Rect("txtNum", s.root(), {300, 100})->AddComponent<Text>();
     t->SetText("128");
-    s.rt.Advance(5);
+    Drawn(s, 5);
     EXPECT_EQ(t->rasterizations(), 1);
     t->SetText("128");
     t->SetColor(Hex("#FF5A5A"));
     t->SetAlpha(0.5f);
     t->transform().SetLocalScale({0.9f, 0.9f});  // a squeeze only scales the picture
-    s.rt.Advance(3);
+    Drawn(s, 3);
     EXPECT_EQ(t->rasterizations(), 1);
     t->SetText("127");
-    s.rt.Advance(3);
+    Drawn(s, 3);
     EXPECT_EQ(t->rasterizations(), 2);
     t->SetFontSize(60);
-    s.rt.Advance(1);
+    Drawn(s, 1);
     EXPECT_EQ(t->rasterizations(), 3);
     // An empty text draws nothing and needs no picture.
     t->SetText("");
-    s.rt.Advance(1);
+    Drawn(s, 1);
     EXPECT_EQ(t->rasterizations(), 3);
     // A copy shares the picture until its own text changes.
     t->SetText("9");
-    s.rt.Advance(1);
+    Drawn(s, 1);
     GameObject* copy = s.rt.scene().Instantiate(t->gameObject(), s.root());
-    s.rt.Advance(2);
+    Drawn(s, 2);
     EXPECT_EQ(copy->GetComponent<Text>()->rasterizations(), t->rasterizations());
 }
 
