@@ -1,7 +1,9 @@
 // Cost of the game's ball play: one fixed step of the game (the launcher, 150 pooled balls with
 // their speed keeping and hit handling, numbered blocks with their squeezes, score events) over
 // a full field, beside a bare Box2D world with the same bodies and Box2D's default settings;
-// and one rendered frame of that field with the software renderer at 540 x 960.
+// the same with 1000 balls in a benchmark-only scene (more than the launcher's pool lends, so
+// the balls are placed directly); and one rendered frame of the field with the software
+// renderer at 540 x 960.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -53,7 +55,7 @@ void Wall(Scene& scene, const char* name, Vector2 pos, Vector2 size) {
 
 /// The game's field in `rt`: walls, ten lines of seven shipped cube blocks that never break,
 /// the launcher with its pool, and the run's values; then the stream fills to 150 balls.
-void BuildGameField(Runtime& rt) {
+void BuildGameField(Runtime& rt, int balls = kBalls) {
     ResetSingletonsForTests();
     Scene& scene = rt.scene();
     GameObject* cam = scene.CreateObject("Main Camera");
@@ -66,7 +68,7 @@ void BuildGameField(Runtime& rt) {
     gm->stepX = kStepX;
     gm->ballSpeed = 12.5f;
     gm->firepower = 1;
-    gm->maxShootBallCount = kBalls;
+    gm->maxShootBallCount = balls;
     gm->isCreateBall = true;
     gm->isReady = true;
     CreateCtr::Instance();
@@ -96,6 +98,23 @@ void BuildGameField(Runtime& rt) {
     bat->ballTemplate = Resources::LoadPrefab("Prefabs/Ball");
     bat->sendBallPos = muzzle;
     send->SetActive(true);
+    if (balls > kBalls) {
+        // The benchmark-only scene: balls beyond the pool's limit, placed and pushed directly,
+        // once the launcher has started (it moves the ball container to its muzzle).
+        rt.Frame(0.02);
+        gm->isCreateBall = false;
+        const GameObject* ballTemplate = Resources::LoadPrefab("Prefabs/Ball");
+        Random::Seed(1);
+        for (int i = 0; i < balls; ++i) {
+            GameObject* ball = scene.Instantiate(ballTemplate, &ballTf->transform());
+            ball->transform().SetPosition({Random::Range(-4.3f, 4.3f), Random::Range(-6.9f, -5.0f)});
+            float a = Random::Range(10.0f, 170.0f) * kDeg2Rad;
+            ball->GetComponent<Rigidbody2D>()->SetVelocity({12.5f * std::cos(a), 12.5f * std::sin(a)});
+        }
+        gm->ShootBallCount = balls;
+        for (int i = 0; i < 400; ++i) rt.Frame(0.02);
+        return;
+    }
     bat->Reset();
     // Fan the stream out while it fills, so the balls spread over the field.
     for (int i = 0; i < 400; ++i) {
@@ -104,13 +123,13 @@ void BuildGameField(Runtime& rt) {
     }
 }
 
-void BM_GameFixedStep150Balls(benchmark::State& state) {
+void BM_GameFixedStep(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Runtime rt;
     rt.AddModule<InputModule>();
     rt.AddModule<PhysicsModule>();
     TweenModule::Of(rt);
-    BuildGameField(rt);
+    BuildGameField(rt, static_cast<int>(state.range(0)));
     for (auto _ : state) rt.Frame(0.02);  // one fixed step per frame
     state.counters["inFlight"] = GameMain::Instance()->ShootBallCount;
     state.counters["contacts"] = rt.GetModule<PhysicsModule>()->world().GetContactCount();
@@ -119,7 +138,8 @@ void BM_GameFixedStep150Balls(benchmark::State& state) {
 
 /// Box2D alone: the same walls, blocks and 150 bullet balls, default settings, balls filtered
 /// from each other, speed held by hand before every step.
-void BM_BareBox2DStep150Balls(benchmark::State& state) {
+void BM_BareBox2DStep(benchmark::State& state) {
+    const int ballCount = static_cast<int>(state.range(0));
     b2World world(b2Vec2(0, 0));
     auto box = [&](Vector2 c, Vector2 size) {
         b2BodyDef def;
@@ -137,7 +157,7 @@ void BM_BareBox2DStep150Balls(benchmark::State& state) {
         for (int col = 0; col < 7; ++col) box(BlockCentre(row, col), {kStepX, kStepX});
     Random::Seed(1);
     std::vector<b2Body*> balls;
-    for (int i = 0; i < kBalls; ++i) {
+    for (int i = 0; i < ballCount; ++i) {
         b2BodyDef def;
         def.type = b2_dynamicBody;
         def.bullet = true;
@@ -184,12 +204,12 @@ void BM_RenderFrameOfTheField(benchmark::State& state) {
     ro.height = 960;
     RenderModule& render = rt.AddModule<RenderModule>(ro);
     BuildGameField(rt);
-    for (auto _ : state) render.Render(rt);
+    for (auto _ : state) render.Draw(rt);  // headless, Render itself draws nothing
     ResetSingletonsForTests();
 }
 
 }  // namespace
 
-BENCHMARK(BM_GameFixedStep150Balls)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareBox2DStep150Balls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFixedStep)->Arg(150)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBox2DStep)->Arg(150)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameOfTheField)->Unit(benchmark::kMillisecond);
