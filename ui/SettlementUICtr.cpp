@@ -1,18 +1,220 @@
 // SettlementUICtr: the settlement screen (window).
 #include "ui/SettlementUICtr.h"
 
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "framework/EventName.h"
+#include "framework/QEventSingleton.h"
+#include "framework/ui/QUISingleton.h"
+#include "game/GameMain.h"
+#include "game/SaveKeys.h"
+#include "ui/ShopUICtr.h"
+#include "ui/StartUICtr.h"
+#include "ui/UpgradeUICtr.h"
 
 BS_REGISTER_COMPONENT(SettlementUICtr);
 
-void SettlementUICtr::Init() {}
+namespace {
+
+constexpr const char* kRoutineStarReduce = "StarReduce";
+constexpr const char* kSettlementPage = "结算界面";
+
+void SetNumber(const engine::Ref<engine::Text>& txt, int value) {
+    if (txt) txt->SetText(std::to_string(value));
+}
+
+void SetShown(const engine::Ref<engine::Text>& txt, bool on) {
+    if (txt) txt->gameObject()->SetActive(on);
+}
+
+}  // namespace
+
+void SettlementUICtr::Init() {
+    txt_StarCount = GetGo<engine::Text>("txtStar");
+    txt_CurrentStar = GetGo<engine::Text>("txtCurrentStar");
+    txt_Score = GetGo<engine::Text>("txtScore");
+    txt_CountCost = GetGo<engine::Text>("txtCountCost");
+    txt_FireCost = GetGo<engine::Text>("txtFireCost");
+    txt_SpeedCost = GetGo<engine::Text>("txtSpeedCost");
+    txt_Count = GetGo<engine::Text>("txtCount");
+    txt_FireLv = GetGo<engine::Text>("txtFireLevel");
+    txt_SpeedLv = GetGo<engine::Text>("txtSpeedLevel");
+    txt_record = GetGo<engine::Text>("txtRecord");
+    btn_UpCount = GetGo<engine::Button>("btnUpCount");
+    btn_UpFire = GetGo<engine::Button>("btnUpFire");
+    btn_UpSpeed = GetGo<engine::Button>("btnUpSpeed");
+    btn_WatchAd = GetGo<engine::Button>("btnWatchAd");
+    btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
+    btn_Bg = GetGo<engine::Button>("imgBg");
+
+    if (btn_UpCount) AddEventOnBtn(btn_UpCount.get(), [this] { OnClickCountUp(); });
+    if (btn_UpFire) AddEventOnBtn(btn_UpFire.get(), [this] { OnClickFireUp(); });
+    if (btn_UpSpeed) AddEventOnBtn(btn_UpSpeed.get(), [this] { OnClickSpeedUp(); });
+    if (btn_WatchAd) AddEventOnBtn(btn_WatchAd.get(), [this] { OnClickBuyStar1(); });
+    if (btn_BuyStar1) AddEventOnBtn(btn_BuyStar1.get(), [this] { OnClickBuyStar2(); });
+    if (btn_Bg) AddEventOnBtn(btn_Bg.get(), [this] { NextClick(); });
+
+    QEventSingleton::Instance()->AddEvent(EventName::ShowDoubleBtnState, this,
+                                          &SettlementUICtr::ShowDoubleBtnState);
+}
 
 void SettlementUICtr::End() {}
 
 void SettlementUICtr::Enter() {
     QUIPanel::Enter();
+    SetShown(txt_record, false);
+    SetShown(txt_CurrentStar, true);
+    InitStar();
+    ShowDoubleBtnState();
+    ChangeBtnColor();
+    UpdateStarCount();
+    UpdateCurrentStar();
+    UpdateScoreCount();
+    UpdateBallCost();
+    UpdateFireCost();
+    UpdateSpeedCost();
+    UpdateBall();
+    UpdateFireLevel();
+    UpdateSpeedLevel();
+    // A re-entry (a popup over the screen closed) starts the count afresh; a count-up left
+    // running beside it would step past the real total.
+    StopRoutine(kRoutineStarReduce);
+    StartRoutine(kRoutineStarReduce, StarReduce());
 }
 
 void SettlementUICtr::Exit() {
+    GameMain::Instance()->Save();
     QUIPanel::Exit();
+}
+
+void SettlementUICtr::InitStar() {
+    GameMain* gm = GameMain::Instance();
+    starTemp1 = gm->star;
+    if (engine::PlayerPrefs::GetString(SaveKeys::DoubleCoin) != "true") {
+        engine::Log::Info("没有双倍金币");
+        starTemp2 = gm->currentStar;
+    } else {
+        engine::Log::Info("有双倍金币");
+        starTemp2 = 2 * gm->currentStar;
+    }
+    gm->star += starTemp2;
+    gm->currentStar = 0;
+    engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, gm->star);
+}
+
+void SettlementUICtr::UpdateStarCount() {
+    if (txt_StarCount) txt_StarCount->SetText(GameMain::CountShowChange(starTemp1));
+}
+
+void SettlementUICtr::UpdateCurrentStar() {
+    if (!txt_CurrentStar) return;
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "+" + std::to_string.
+    std::string text = "+";
+    text += std::to_string(starTemp2);
+    txt_CurrentStar->SetText(text);
+}
+
+void SettlementUICtr::UpdateScoreCount() {
+    GameMain* gm = GameMain::Instance();
+    if (gm->currentScore > gm->RecordScore) {
+        SetShown(txt_record, true);
+        const bool shown = txt_record && txt_record->gameObject()->activeSelf();
+        engine::Log::Info(shown ? "True" : "False");
+        gm->RecordScore = gm->currentScore;
+        engine::PlayerPrefs::SetInt(SaveKeys::Score, gm->RecordScore);
+    }
+    SetNumber(txt_Score, gm->RecordScore);
+}
+
+void SettlementUICtr::UpdateBallCost() {
+    SetNumber(txt_CountCost, UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackCount));
+}
+void SettlementUICtr::UpdateFireCost() {
+    SetNumber(txt_FireCost, UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackFire));
+}
+void SettlementUICtr::UpdateSpeedCost() {
+    SetNumber(txt_SpeedCost, UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackSpeed));
+}
+void SettlementUICtr::UpdateBall() { SetNumber(txt_Count, GameMain::Instance()->ballCount); }
+void SettlementUICtr::UpdateFireLevel() {
+    SetNumber(txt_FireLv, GameMain::Instance()->firepowerLevel);
+}
+void SettlementUICtr::UpdateSpeedLevel() {
+    SetNumber(txt_SpeedLv, GameMain::Instance()->ballSpeedLevel);
+}
+
+engine::Routine SettlementUICtr::StarReduce() {
+    co_await engine::WaitForSeconds{kCountDelay};
+    while (starTemp2 > 0) {
+        co_await engine::WaitForSeconds{kCountStep};
+        // A purchase meanwhile has shown the real total and left nothing to count.
+        if (starTemp2 <= 0) break;
+        --starTemp2;
+        UpdateCurrentStar();
+        ++starTemp1;
+        UpdateStarCount();
+    }
+    SetShown(txt_CurrentStar, false);
+}
+
+void SettlementUICtr::ChangeBtnColor() {
+    UpgradeUICtr::GreyUnaffordable(btn_UpCount.get(),
+                                   UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackCount));
+    UpgradeUICtr::GreyUnaffordable(btn_UpFire.get(),
+                                   UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackFire));
+    UpgradeUICtr::GreyUnaffordable(btn_UpSpeed.get(),
+                                   UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackSpeed));
+}
+
+void SettlementUICtr::ShowDoubleBtnState() {
+    if (btn_WatchAd) btn_WatchAd->interactable = !GameMain::Instance()->isDoubleBuff;
+}
+
+void SettlementUICtr::SettleShownTotal() {
+    starTemp1 = GameMain::Instance()->star;
+    starTemp2 = 0;
+}
+
+void SettlementUICtr::OnClickCountUp() {
+    if (!UpgradeUICtr::BuyLevel(UpgradeUICtr::kTrackCount)) return;
+    SettleShownTotal();
+    UpdateBall();
+    UpdateBallCost();
+    UpdateStarCount();
+    ChangeBtnColor();
+}
+
+void SettlementUICtr::OnClickFireUp() {
+    if (!UpgradeUICtr::BuyLevel(UpgradeUICtr::kTrackFire)) return;
+    SettleShownTotal();
+    UpdateFireLevel();
+    UpdateFireCost();
+    UpdateStarCount();
+    ChangeBtnColor();
+}
+
+void SettlementUICtr::OnClickSpeedUp() {
+    if (!UpgradeUICtr::BuyLevel(UpgradeUICtr::kTrackSpeed)) return;
+    SettleShownTotal();
+    UpdateSpeedLevel();
+    UpdateSpeedCost();
+    UpdateStarCount();
+    ChangeBtnColor();
+}
+
+void SettlementUICtr::OnClickBuyStar1() { UpgradeUICtr::RequestDoubleAttributes(); }
+
+void SettlementUICtr::OnClickBuyStar2() {
+    QUISingleton::Instance()->OpenPanel<ShopUICtr>(ePanelType::Popup);
+}
+
+void SettlementUICtr::NextClick() {
+    QUISingleton::Instance()->OpenPanel<StartUICtr>(ePanelType::Window);
+    UpgradeUICtr::ReportPage(kSettlementPage);
 }

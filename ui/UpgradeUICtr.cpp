@@ -1,18 +1,199 @@
-// UpgradeUICtr: the upgrade screen (window).
+// UpgradeUICtr: the upgrade screen (window) and the buying rules it shares with the settlement
+// screen.
 #include "ui/UpgradeUICtr.h"
 
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Sprites.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "framework/EventName.h"
+#include "framework/QEventSingleton.h"
+#include "framework/ui/QUISingleton.h"
+#include "game/GameMain.h"
+#include "game/SaveKeys.h"
+#include "services/GameDataAnalysis.h"
+#include "services/SDKManager.h"
+#include "ui/ShopUICtr.h"
+#include "ui/StartUICtr.h"
 
 BS_REGISTER_COMPONENT(UpgradeUICtr);
 
-void UpgradeUICtr::Init() {}
+namespace {
+
+constexpr const char* kDoubleAttributesKey = "attribute_double";
+constexpr const char* kDoubleAttributesClick = "双倍属性";
+
+void SetNumber(const engine::Ref<engine::Text>& txt, int value) {
+    if (txt) txt->SetText(std::to_string(value));
+}
+
+}  // namespace
+
+// --- shared rules ---------------------------------------------------------------------------
+
+int UpgradeUICtr::LevelCost(int track) {
+    const GameMain* gm = GameMain::Instance();
+    if (track == kTrackCount) return gm->UpgradeCountCost();
+    if (track == kTrackFire) return gm->UpgradeFireCost();
+    return gm->UpgradeSpeedCost();
+}
+
+bool UpgradeUICtr::BuyLevel(int track) {
+    GameMain* gm = GameMain::Instance();
+    if (!gm->IsUpgrade(track)) return false;
+    gm->star -= LevelCost(track);
+    engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, gm->star);
+    if (track == kTrackCount) {
+        gm->ballCountLevel += 1;
+        gm->ballCount = gm->UpgradeCount();
+        engine::PlayerPrefs::SetInt(SaveKeys::BallCountLevel, gm->ballCountLevel);
+    } else if (track == kTrackFire) {
+        gm->firepowerLevel += 1;
+        gm->firepower = gm->UpgradeFire();
+        engine::PlayerPrefs::SetInt(SaveKeys::FirepowerLevel, gm->firepowerLevel);
+    } else {
+        gm->ballSpeedLevel += 1;
+        gm->ballSpeed = gm->UpgradeSpeed();
+        engine::PlayerPrefs::SetInt(SaveKeys::BallSpeedLevel, gm->ballSpeedLevel);
+    }
+    return true;
+}
+
+void UpgradeUICtr::GreyUnaffordable(engine::Button* btn, int cost) {
+    if (!btn) return;
+    auto* img = btn->gameObject()->GetComponent<engine::Image>();
+    if (!img) return;
+    img->SetMaterial(GameMain::Instance()->star < cost ? engine::kGrayMaterial : "");
+}
+
+void UpgradeUICtr::ReportButton(const std::string& btnId) {
+    GameDataAnalysis::Instance()->OnclickBtn(btnId);
+}
+
+void UpgradeUICtr::ReportPage(const std::string& pageName) {
+    GameDataAnalysis::Instance()->OnClickPage(pageName);
+}
+
+void UpgradeUICtr::RequestDoubleAttributes() {
+    ReportButton(kDoubleAttributesClick);
+    SDKManager::Instance()->GameToAndroid(kDoubleAttributesKey);
+}
+
+// --- the screen -----------------------------------------------------------------------------
+
+void UpgradeUICtr::Init() {
+    txt_StarCount = GetGo<engine::Text>("txtStar");
+    txt_CountCost = GetGo<engine::Text>("txtCountCost");
+    txt_FireCost = GetGo<engine::Text>("txtFireCost");
+    txt_SpeedCost = GetGo<engine::Text>("txtSpeedCost");
+    txt_Count = GetGo<engine::Text>("txtCount");
+    txt_FireLv = GetGo<engine::Text>("txtFireLevel");
+    txt_SpeedLv = GetGo<engine::Text>("txtSpeedLevel");
+    btn_UpCount = GetGo<engine::Button>("btnUpCount");
+    btn_UpFire = GetGo<engine::Button>("btnUpFire");
+    btn_UpSpeed = GetGo<engine::Button>("btnUpSpeed");
+    btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
+    btn_AddStar = GetGo<engine::Button>("btnAddStar");
+    btn_WatchAd = GetGo<engine::Button>("btnWatchAd");
+    btn_Bg = GetGo<engine::Button>("imgBg");
+
+    if (btn_UpCount) AddEventOnBtn(btn_UpCount.get(), [this] { OnClickCountUp(); });
+    if (btn_UpFire) AddEventOnBtn(btn_UpFire.get(), [this] { OnClickFireUp(); });
+    if (btn_UpSpeed) AddEventOnBtn(btn_UpSpeed.get(), [this] { OnClickSpeedUp(); });
+    if (btn_BuyStar1) AddEventOnBtn(btn_BuyStar1.get(), [this] { OnClickBuyStar2(); });
+    if (btn_AddStar) AddEventOnBtn(btn_AddStar.get(), [this] { OnClickAddStar(); });
+    if (btn_WatchAd) AddEventOnBtn(btn_WatchAd.get(), [this] { OnClickBuyStar1(); });
+    if (btn_Bg) AddEventOnBtn(btn_Bg.get(), [this] { NextClick(); });
+
+    QEventSingleton::Instance()->AddEvent(EventName::ShowDoubleBtnState, this,
+                                          &UpgradeUICtr::ShowDoubleBtnState);
+}
 
 void UpgradeUICtr::End() {}
 
 void UpgradeUICtr::Enter() {
     QUIPanel::Enter();
+    ShowDoubleBtnState();
+    RefreshAll();
 }
 
 void UpgradeUICtr::Exit() {
+    GameMain::Instance()->Save();
     QUIPanel::Exit();
+}
+
+void UpgradeUICtr::RefreshAll() {
+    ChangeBtnColor();
+    UpdateStarCount();
+    UpdateBallCost();
+    UpdateFireCost();
+    UpdateSpeedCost();
+    UpdateBall();
+    UpdateFireLevel();
+    UpdateSpeedLevel();
+}
+
+void UpgradeUICtr::UpdateStarCount() {
+    if (txt_StarCount) txt_StarCount->SetText(GameMain::CountShowChange(GameMain::Instance()->star));
+}
+void UpgradeUICtr::UpdateBallCost() { SetNumber(txt_CountCost, LevelCost(kTrackCount)); }
+void UpgradeUICtr::UpdateFireCost() { SetNumber(txt_FireCost, LevelCost(kTrackFire)); }
+void UpgradeUICtr::UpdateSpeedCost() { SetNumber(txt_SpeedCost, LevelCost(kTrackSpeed)); }
+void UpgradeUICtr::UpdateBall() { SetNumber(txt_Count, GameMain::Instance()->ballCount); }
+void UpgradeUICtr::UpdateFireLevel() { SetNumber(txt_FireLv, GameMain::Instance()->firepowerLevel); }
+void UpgradeUICtr::UpdateSpeedLevel() {
+    SetNumber(txt_SpeedLv, GameMain::Instance()->ballSpeedLevel);
+}
+
+void UpgradeUICtr::ChangeBtnColor() {
+    GreyUnaffordable(btn_UpCount.get(), LevelCost(kTrackCount));
+    GreyUnaffordable(btn_UpFire.get(), LevelCost(kTrackFire));
+    GreyUnaffordable(btn_UpSpeed.get(), LevelCost(kTrackSpeed));
+}
+
+void UpgradeUICtr::ShowDoubleBtnState() {
+    if (btn_WatchAd) btn_WatchAd->interactable = !GameMain::Instance()->isDoubleBuff;
+}
+
+void UpgradeUICtr::OnClickCountUp() {
+    if (!BuyLevel(kTrackCount)) return;
+    UpdateBall();
+    UpdateBallCost();
+    UpdateStarCount();
+    ChangeBtnColor();
+}
+
+void UpgradeUICtr::OnClickFireUp() {
+    if (!BuyLevel(kTrackFire)) return;
+    UpdateFireLevel();
+    UpdateFireCost();
+    UpdateStarCount();
+    ChangeBtnColor();
+}
+
+void UpgradeUICtr::OnClickSpeedUp() {
+    if (!BuyLevel(kTrackSpeed)) return;
+    UpdateSpeedLevel();
+    UpdateSpeedCost();
+    UpdateStarCount();
+    ChangeBtnColor();
+}
+
+void UpgradeUICtr::OnClickBuyStar1() { RequestDoubleAttributes(); }
+
+void UpgradeUICtr::OnClickBuyStar2() {
+    QUISingleton::Instance()->OpenPanel<ShopUICtr>(ePanelType::Popup);
+}
+
+void UpgradeUICtr::OnClickAddStar() {
+    QUISingleton::Instance()->OpenPanel<ShopUICtr>(ePanelType::Popup);
+}
+
+void UpgradeUICtr::NextClick() {
+    QUISingleton::Instance()->OpenPanel<StartUICtr>(ePanelType::Window);
 }

@@ -1,17 +1,91 @@
-// UpgradeUICtr: the upgrade screen (window). For now it carries only the lifecycle the panel
-// manager drives.
+// UpgradeUICtr: the upgrade screen (window), opened from the start menu: the star balance, the
+// three upgrade rows (ball count, firepower, ball speed) with their costs, the one-run double
+// attributes, the star shop, and the way back to the start menu. Its buying rules are shared
+// with the settlement screen.
 #pragma once
 
+#include <string>
+
+#include "engine/core/Object.h"
 #include "framework/ui/QUIPanel.h"
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
 
 class UpgradeUICtr : public QUIPanel {
     BS_COMPONENT(UpgradeUICtr)
 public:
     UpgradeUICtr() = default;
+    /// A copy is a panel not yet initialised: widgets are found again by Init.
     UpgradeUICtr(const UpgradeUICtr& o) : QUIPanel(o) {}
+
+    engine::Ref<engine::Text> txt_StarCount;   ///< "txtStar": the star balance, abbreviated
+    engine::Ref<engine::Text> txt_CountCost;   ///< "txtCountCost"
+    engine::Ref<engine::Text> txt_FireCost;    ///< "txtFireCost"
+    engine::Ref<engine::Text> txt_SpeedCost;   ///< "txtSpeedCost"
+    engine::Ref<engine::Text> txt_Count;       ///< "txtCount": GameMain.ballCount
+    engine::Ref<engine::Text> txt_FireLv;      ///< "txtFireLevel"
+    engine::Ref<engine::Text> txt_SpeedLv;     ///< "txtSpeedLevel"
+    engine::Ref<engine::Button> btn_UpCount;   ///< "btnUpCount"
+    engine::Ref<engine::Button> btn_UpFire;    ///< "btnUpFire"
+    engine::Ref<engine::Button> btn_UpSpeed;   ///< "btnUpSpeed"
+    engine::Ref<engine::Button> btn_BuyStar1;  ///< "btnBuyStar1": the star shop
+    engine::Ref<engine::Button> btn_AddStar;   ///< "btnAddStar": the star shop, beside the balance
+    engine::Ref<engine::Button> btn_WatchAd;   ///< "btnWatchAd": the one-run double attributes
+    engine::Ref<engine::Button> btn_Bg;        ///< "imgBg": the background, back to the start menu
 
     void Init() override;
     void End() override;
     void Enter() override;
+    /// Saves the progress, then hides the screen.
     void Exit() override;
+
+    void UpdateStarCount();
+    void UpdateBallCost();
+    void UpdateFireCost();
+    void UpdateSpeedCost();
+    void UpdateBall();
+    void UpdateFireLevel();
+    void UpdateSpeedLevel();
+    /// Greys every upgrade button whose next level costs more than the balance.
+    void ChangeBtnColor();
+    /// The double-attributes button is interactable exactly while none are bought.
+    void ShowDoubleBtnState();
+
+    void OnClickCountUp();
+    void OnClickFireUp();
+    void OnClickSpeedUp();
+    /// Buys the one-run double attributes through the store.
+    void OnClickBuyStar1();
+    /// Opens the star shop as a popup.
+    void OnClickBuyStar2();
+    void OnClickAddStar();
+    /// Back to the start menu.
+    void NextClick();
+
+    // --- rules shared with the settlement screen ----------------------------------------
+    /// Upgrade tracks, numbered as GameMain::IsUpgrade takes them.
+    static constexpr int kTrackCount = 1;
+    static constexpr int kTrackFire = 2;
+    static constexpr int kTrackSpeed = 3;
+    /// Buys one level of `track` when the balance pays it: lowers and stores the balance,
+    /// raises the level and its attribute, stores the level. False (nothing changed) when
+    /// the balance is short.
+    static bool BuyLevel(int track);
+    /// The next level's cost of `track`.
+    static int LevelCost(int track);
+    /// Puts the grey material on the button's image when the balance is below `cost`,
+    /// the default look otherwise. The button stays clickable either way.
+    static void GreyUnaffordable(engine::Button* btn, int cost);
+    /// The double-attributes click: reports it to analytics, then asks the store.
+    static void RequestDoubleAttributes();
+    /// A button click report "点击按钮" through the analytics bridge.
+    static void ReportButton(const std::string& btnId);
+    /// A page click report "点击页面" through the analytics bridge.
+    static void ReportPage(const std::string& pageName);
+
+private:
+    void RefreshAll();
 };
