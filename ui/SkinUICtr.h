@@ -1,17 +1,115 @@
-// SkinUICtr: the skin and ball selection screen (window). For now it carries only the lifecycle the
-// panel manager drives.
+// SkinUICtr: the skin and ball selection screen (window): nine block-colour skins and six ball
+// skins, their selection toggles ("使用" / "使用中"), locks for the sign-in rewards, purchases
+// with stars, greyed buy buttons the player cannot afford, and the new markers.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
 #include "framework/ui/QUIPanel.h"
+
+namespace engine {
+class Button;
+class Image;
+class Text;
+class Toggle;
+class Transform;
+}  // namespace engine
 
 class SkinUICtr : public QUIPanel {
     BS_COMPONENT(SkinUICtr)
 public:
     SkinUICtr() = default;
-    SkinUICtr(const SkinUICtr& o) : QUIPanel(o) {}
+    SkinUICtr(const SkinUICtr& o)
+        : QUIPanel(o),
+          unlockCost1(o.unlockCost1),
+          unlockCost2(o.unlockCost2),
+          unlockCost3(o.unlockCost3),
+          unlockCost4(o.unlockCost4),
+          unlockCost5(o.unlockCost5) {}
+
+    static constexpr const char* kUse = "使用";
+    static constexpr const char* kInUse = "使用中";
+    static constexpr int kBallPrice4 = 500;
+    static constexpr int kBallPrice5 = 1000;
+
+    engine::Ref<engine::Text> txt_StarCount;  ///< "txtStar"
+    engine::Ref<engine::Toggle> btn_Use0, btn_Use1, btn_Use2, btn_Use3, btn_Use4, btn_Use5,
+        btn_Use6, btn_Use7, btn_Use8;  ///< "btnUse0".."btnUse8"
+    engine::Ref<engine::Toggle> btn_BallUse0, btn_BallUse1, btn_BallUse2, btn_BallUse3,
+        btn_BallUse4, btn_BallUse5;                            ///< "btnBallUse0".."btnBallUse5"
+    engine::Ref<engine::Toggle> btn_skin;                      ///< "btnSkin": block-skin tab
+    engine::Ref<engine::Toggle> btn_ball;                      ///< "btnBall": ball tab
+    engine::Ref<engine::Button> btn_Buy1, btn_Buy2, btn_Buy3;  ///< locks of skins 1 to 3
+    engine::Ref<engine::Button> btn_Buy4, btn_Buy5, btn_Buy6, btn_Buy7, btn_Buy8;
+    engine::Ref<engine::Button> btn_BallBuy4, btn_BallBuy5;
+    engine::Ref<engine::Button> btn_BuyStar;  ///< "btnBuyStar": the star shop
+    engine::Ref<engine::Button> btn_Bg;       ///< "imgBg": back to the start menu
+    engine::Ref<engine::Image> img_skinBox;   ///< "imgSkinBox"
+    engine::Ref<engine::Image> img_ballBox;   ///< "imgBallBox"
+    engine::Ref<engine::Image> img_new1, img_new2, img_new3, img_new4, img_new5, img_new6;
+    int tempSkin = 0;  ///< the block-skin toggle last handled
+    int tempBall = 0;  ///< the ball toggle last handled
+    int unlockCost1 = 300;
+    int unlockCost2 = 300;
+    int unlockCost3 = 1500;
+    int unlockCost4 = 2800;
+    int unlockCost5 = 8888;
 
     void Init() override;
     void End() override;
     void Enter() override;
     void Exit() override;
+
+    void CoinsNumShow();
+    void TypeSkinChange(bool check);
+    void TypeBallChange(bool check);
+    void NextClick();
+    void OnClickAddStar();
+
+    /// Rebuilds the block-skin box from "used" and the unlock keys.
+    void UpdateSkinBtnShow();
+    /// Rebuilds the ball box from "ballUsed" and the unlock keys.
+    void UpdateBallBtnShow();
+    /// Label "使用" when off; when on, applies the skin to the next lines or balls, stores it
+    /// and labels the toggle "使用中".
+    void UpdateToggle(engine::Toggle* tf, bool check, bool isSkin, int temp);
+    /// Greys every buy button whose price is above the balance.
+    void ChangeBtnColor();
+    /// Enables the new marker of every item named in the red-point list.
+    void ShowNew();
+
+    void OnClickUseSkin0(bool check);
+    void OnClickUseSkin1(bool check);
+    void OnClickUseSkin2(bool check);
+    void OnClickUseSkin3(bool check);
+    void OnClickUseSkin4(bool check);
+    void OnClickUseSkin5(bool check);
+    void OnClickUseSkin6(bool check);
+    void OnClickUseSkin7(bool check);
+    void OnClickUseSkin8(bool check);
+    void OnClickUseBall0(bool check);
+    void OnClickUseBall1(bool check);
+    void OnClickUseBall2(bool check);
+    void OnClickUseBall3(bool check);
+    void OnClickUseBall4(bool check);
+    void OnClickUseBall5(bool check);
+
+    /// Purchases: nothing below the price; otherwise the lowered balance and the unlock key
+    /// are stored together, the buy button goes and the skin's toggle shows (not selected).
+    void OnClickBuy1();
+    void OnClickBuy2();
+    void OnClickBuy3();
+    void OnClickBuy4();
+    void OnClickBuy5();
+    void OnClickBuyBall1();
+    void OnClickBuyBall2();
+
+private:
+    void UpdateBox(engine::Image* box, bool isSkin);
+    void ClearMarker(engine::Image* marker, const std::string& entry);
+    void Buy(int price, int number, bool isSkin, engine::Button* buy, engine::Toggle* use);
+    engine::Toggle* SkinToggle(int n) const;
+    engine::Toggle* BallToggle(int n) const;
 };
