@@ -1,23 +1,136 @@
-// ShopUICtr: the shop popup.
+// ShopUICtr: the star shop popup.
 #include "ui/ShopUICtr.h"
 
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Sprites.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "framework/EventName.h"
+#include "framework/QEventSingleton.h"
 #include "framework/ui/QUISingleton.h"
+#include "game/GameMain.h"
+#include "game/SaveKeys.h"
+#include "services/GameDataAnalysis.h"
+#include "services/SDKManager.h"
 
 BS_REGISTER_COMPONENT(ShopUICtr);
 
+namespace {
+
+/// Reports a button click to analytics; logs the click when the analytics bridge cannot
+/// report clicks yet.
+template <class Analytics>
+void ReportClick(Analytics* analytics, const std::string& btnId) {
+    if constexpr (requires { analytics->OnclickBtn(btnId); }) {
+        analytics->OnclickBtn(btnId);
+    } else {
+        engine::Log::Info("点击了按钮 ======> " + btnId);
+    }
+}
+
+/// The colours a button's pictures were made with, so that greying it out can be undone.
+using ButtonLook = std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>>;
+
+ButtonLook CaptureLook(engine::Button* btn) {
+    ButtonLook look;
+    if (btn)
+        for (engine::Image* img : btn->gameObject()->GetComponentsInChildren<engine::Image>(true))
+            look.emplace_back(img, img->color());
+    return look;
+}
+
+/// Greys a button while it cannot be pressed, so the state reads at a glance: tints turn to
+/// their grey and pictures take the grey material.
+void ShowInteractable(engine::Button* btn, bool on, const ButtonLook& look) {
+    if (!btn) return;
+    btn->interactable = on;
+    for (const auto& [ref, original] : look) {
+        engine::Image* img = ref.get();
+        if (!img) continue;
+        const float l = 0.3f * original.r + 0.59f * original.g + 0.11f * original.b;
+        img->SetColor(on ? original : engine::Color(l * 0.75f, l * 0.78f, l * 0.88f, original.a));
+        img->SetMaterial(on ? "" : engine::kGrayMaterial);
+    }
+}
+
+}  // namespace
+
 void ShopUICtr::Init() {
-    AddEventOnBtn(GetGo<engine::Button>("btnClose"),
-                  [] { QUISingleton::Instance()->ClosePopupPanel(); });
+    btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
+    btn_BuyStar2 = GetGo<engine::Button>("btnBuyStar2");
+    btn_BuyStar3 = GetGo<engine::Button>("btnBuyStar3");
+    btn_BuyStar4 = GetGo<engine::Button>("btnBuyStar4");
+    btn_BuyStar5 = GetGo<engine::Button>("btnBuyStar5");
+    doubleLook_ = CaptureLook(btn_BuyStar5.get());
+    btn_Bg = GetGo<engine::Button>("imgBg");
+    txt_StarCount = GetGo<engine::Text>("txtStar");
+
+    if (btn_Bg) AddEventOnBtn(btn_Bg.get(), [this] { OnClickNext(); });
+    // The corner close button does what a tap on the background does.
+    if (engine::Button* close = GetGo<engine::Button>("btnClose"))
+        AddEventOnBtn(close, [this] { OnClickNext(); });
+    if (btn_BuyStar1) AddEventOnBtn(btn_BuyStar1.get(), [this] { OnClick300(); });
+    if (btn_BuyStar2) AddEventOnBtn(btn_BuyStar2.get(), [this] { OnClick1500(); });
+    if (btn_BuyStar3) AddEventOnBtn(btn_BuyStar3.get(), [this] { OnClick7000(); });
+    if (btn_BuyStar4) AddEventOnBtn(btn_BuyStar4.get(), [this] { OnClick20000(); });
+    if (btn_BuyStar5) AddEventOnBtn(btn_BuyStar5.get(), [this] { OnClickDouble(); });
+
+    QEventSingleton* bus = QEventSingleton::Instance();
+    bus->AddEvent(EventName::UpdateCoinShow, this, &ShopUICtr::UpdateCoinShow);
+    bus->AddEvent(EventName::ShowBtnState, this, &ShopUICtr::ShowBtnState);
 }
 
 void ShopUICtr::End() {}
 
 void ShopUICtr::Enter() {
     QUIPanel::Enter();
+    UpdateCoinShow();
+    ShowBtnState();
 }
 
 void ShopUICtr::Exit() {
     QUIPanel::Exit();
+}
+
+void ShopUICtr::UpdateCoinShow() {
+    if (txt_StarCount)
+        txt_StarCount->SetText(GameMain::CountShowChange(GameMain::Instance()->star));
+}
+
+void ShopUICtr::ShowBtnState() {
+    const bool owned = engine::PlayerPrefs::GetString(SaveKeys::DoubleCoin) == "true";
+    engine::Log::Info(owned ? "有双倍金币" : "没有双倍金币");
+    ShowInteractable(btn_BuyStar5.get(), !owned, doubleLook_);
+}
+
+void ShopUICtr::Buy(const char* productKey, const char* clickName) {
+    key = productKey;
+    ReportClick(GameDataAnalysis::Instance(), clickName);
+    SDKManager::Instance()->GameToAndroid(key);
+}
+
+void ShopUICtr::OnClick300() {
+    Buy("gold_300", "300金币");
+}
+void ShopUICtr::OnClick1500() {
+    Buy("gold_1500", "1500金币");
+}
+void ShopUICtr::OnClick7000() {
+    Buy("gold_7000", "7000金币");
+}
+void ShopUICtr::OnClick20000() {
+    Buy("gold_20000", "20000金币");
+}
+void ShopUICtr::OnClickDouble() {
+    Buy("gold_double", "双倍金币");
+}
+
+void ShopUICtr::OnClickNext() {
+    QUISingleton::Instance()->ClosePopupPanel(true);
 }

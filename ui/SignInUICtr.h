@@ -1,17 +1,53 @@
-// SignInUICtr: the daily sign-in popup. For now it carries only the lifecycle the panel manager
-// drives.
+// SignInUICtr: the daily sign-in popup. A seven-step calendar: once a day (network time) the
+// player signs in; each sign-in advances the lifetime counter GameMain.SignInTime and pays
+// that step's reward (ball skins, block skins or stars). Item rewards go on to the reward
+// display (UsingUICtr).
 #pragma once
 
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "framework/ui/QUIPanel.h"
+
+namespace engine {
+class Button;
+class Image;
+}  // namespace engine
 
 class SignInUICtr : public QUIPanel {
     BS_COMPONENT(SignInUICtr)
 public:
     SignInUICtr() = default;
+    /// A copy is a panel not yet initialised: widgets are found again by Init.
     SignInUICtr(const SignInUICtr& o) : QUIPanel(o) {}
+
+    static constexpr int kDays = 7;
+
+    engine::Ref<engine::Button> btn_SignIn;            ///< "btnSignIn": once a day
+    engine::Ref<engine::Button> btn_Bg;                ///< "imgBg": closes the popup
+    std::vector<engine::Ref<engine::Image>> imgsList;  ///< "imgAlready1".."imgAlready7"
 
     void Init() override;
     void End() override;
+    /// Enables the button by the once-a-day rule, shows the day marks, then shows the popup.
     void Enter() override;
     void Exit() override;
+
+    /// Enables the marks of days 1..SignInTime (at most seven); higher marks stay as they are.
+    void ShowImg();
+    /// Enables the mark of day serial + 1.
+    void ShowImg(int serial);
+    /// Saves the sign-in time and the new count, pays the step's reward and moves on.
+    void OnClickSignIn();
+    /// Closes the popup and re-enters what lies below.
+    void OnClickNext();
+
+    /// Whether sign-in number `count` (after the increment) is followed by the reward display.
+    static bool ShowsRewardDisplay(int count);
+
+private:
+    /// The button's own colours, captured by Init, to undo its greyed-out look.
+    std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>> signInLook_;
 };

@@ -1,23 +1,118 @@
 // UsingUICtr: the reward display popup.
 #include "ui/UsingUICtr.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Sprites.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "framework/EventName.h"
+#include "framework/QEventSingleton.h"
 #include "framework/ui/QUISingleton.h"
+#include "game/GameMain.h"
+#include "game/SaveKeys.h"
+#include "ui/InGameUICtr.h"
 
 BS_REGISTER_COMPONENT(UsingUICtr);
 
+namespace {
+
+/// What the display shows and puts on for one sign-in count.
+struct RewardItem {
+    int count;
+    bool ball;             ///< a ball skin; otherwise a block skin
+    int serial;            ///< skin number
+    const char* sprite;    ///< picture
+    const char* fallback;  ///< drawn when the picture is missing
+    const char* caption;
+};
+
+constexpr RewardItem kItems[] = {
+    {1, true, 1, "UI/ball1", "UI/ball1", "解锁小球"},
+    {2, false, 1, "UI/skip1", "UI/reward_skin1", "解锁皮肤"},
+    {4, true, 2, "UI/ball2", "UI/ball2", "解锁小球"},
+    {5, false, 2, "UI/skip2", "UI/reward_skin2", "解锁皮肤"},
+};
+
+const RewardItem* FindItem(int count) {
+    for (const RewardItem& item : kItems)
+        if (item.count == count) return &item;
+    return nullptr;
+}
+
+}  // namespace
+
 void UsingUICtr::Init() {
-    AddEventOnBtn(GetGo<engine::Button>("btnClose"),
-                  [] { QUISingleton::Instance()->ClosePopupPanel(); });
+    txt_item = GetGo<engine::Text>("txtItem");
+    btn_play = GetGo<engine::Button>("btnPlay");
+    btn_bg = GetGo<engine::Button>("imgBg");
+    img_itemShow = GetGo<engine::Image>("imgItemShow");
+    if (btn_play) AddEventOnBtn(btn_play.get(), [this] { OnClickPlay(); });
+    if (btn_bg) AddEventOnBtn(btn_bg.get(), [this] { OnClickNext(); });
+    // The corner close button does what a tap on the background does.
+    if (engine::Button* close = GetGo<engine::Button>("btnClose"))
+        AddEventOnBtn(close, [this] { OnClickNext(); });
 }
 
 void UsingUICtr::End() {}
 
 void UsingUICtr::Enter() {
     QUIPanel::Enter();
+    temp = GameMain::Instance()->SignInTime;
+    ShowItem(true);
 }
 
 void UsingUICtr::Exit() {
     QUIPanel::Exit();
+}
+
+void UsingUICtr::ShowItem(bool resize) {
+    const RewardItem* item = FindItem(temp);
+    if (!item) return;  // other counts leave the display as it was
+    if (img_itemShow) {
+        std::string sprite = item->sprite;
+        if (!engine::Sprites::Exists(sprite)) {
+            engine::Log::Warning("UsingUICtr: 找不到图片 " + sprite);
+            sprite = item->fallback;
+        }
+        img_itemShow->SetSprite(sprite);
+        if (resize) {
+            if (item->ball) {
+                if (engine::RectData* r = img_itemShow->transform().rect())
+                    r->sizeDelta = {kBallPictureSize, kBallPictureSize};
+            } else {
+                img_itemShow->SetNativeSize();
+            }
+        }
+    }
+    if (txt_item) txt_item->SetText(item->caption);
+}
+
+void UsingUICtr::OnClickPlay() {
+    GameMain* gm = GameMain::Instance();
+    if (const RewardItem* item = FindItem(temp)) {
+        ShowItem(false);
+        if (item->ball) {
+            gm->ShowBall(item->serial);
+            engine::PlayerPrefs::SetInt(SaveKeys::BallUsed, item->serial);
+            gm->UnlockHide(SaveKeys::BallName(item->serial));
+        } else {
+            gm->ShowSkin(item->serial);
+            engine::PlayerPrefs::SetInt(SaveKeys::Used, item->serial);
+            gm->UnlockHide(SaveKeys::SkinName(item->serial));
+            QEventSingleton::Instance()->RunEvent(EventName::UpdateSkinBtnShow);
+        }
+    }
+    QUISingleton* ui = QUISingleton::Instance();
+    ui->ClosePopupPanel(true);
+    gm->SetGame();
+    ui->OpenPanel<InGameUICtr>(ePanelType::Window);
+    gm->StartGame();
+    engine::Log::Info("StartGame");
+}
+
+void UsingUICtr::OnClickNext() {
+    QUISingleton::Instance()->ClosePopupPanel(true);
 }

@@ -1,0 +1,72 @@
+// Test support for the sign-in, shop and reward display: the controller's game scene at the
+// start menu, with the store bridge started against the desktop host, taps through the real
+// input path, and readers for the saved red-point list.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/ui/UIHitTest.h"
+#include "framework/storage/StateStorage.h"
+#include "game/SaveKeys.h"
+#include "services/SDKManager.h"
+#include "tests/game/ControllerTestKit.h"
+
+namespace signintest {
+
+class MenuWorld : public controller_test::ControllerWorld {
+public:
+    MenuWorld() {
+        // A player who has never signed in (the base world marks today's sign-in as done).
+        engine::PlayerPrefs::DeleteKey(SaveKeys::LastSignInTime);
+        // The bridge takes the host activity on its first frame, inside Build.
+        rt.scene().CreateObject("SDKManager")->AddComponent<SDKManager>();
+        Build();
+        ui = QUISingleton::Instance();
+        // Past start-up's own sign-in check (0.5 s in), which may open the sign-in popup
+        // when the time request has ended; each test opens what it needs itself.
+        rt.Advance(40);
+        while (!ui->PopupNames().empty()) ui->ClosePopupPanel();
+    }
+
+    /// Presses and releases the pointer on the centre of the widget named `name`.
+    bool Tap(const std::string& name) {
+        engine::Vector2 px;
+        if (!engine::UIHitTest::FindWidgetCentre(name, px)) return false;
+        engine::Input::InjectPointerDown(px);
+        rt.Advance(1);
+        engine::Input::InjectPointerUp(px);
+        rt.Advance(1);
+        return true;
+    }
+
+    /// Taps the popup's dimmed background above its card.
+    bool TapBackground() {
+        engine::Vector2 px;
+        if (!engine::UIHitTest::FindWidgetCentre("imgBg", px)) return false;
+        px.y *= 0.05f;
+        engine::Input::InjectPointerDown(px);
+        rt.Advance(1);
+        engine::Input::InjectPointerUp(px);
+        rt.Advance(1);
+        return true;
+    }
+
+    /// The red-point list as saved.
+    static std::vector<std::string> SavedPoints() {
+        return StateStorage::LoadData<std::vector<std::string>>(SaveKeys::PointList)
+            .value_or(std::vector<std::string>{});
+    }
+    static bool Saved(const std::string& entry) {
+        std::vector<std::string> p = SavedPoints();
+        return std::find(p.begin(), p.end(), entry) != p.end();
+    }
+
+    QUISingleton* ui = nullptr;
+};
+
+}  // namespace signintest

@@ -1,0 +1,154 @@
+// The daily sign-in popup over the real start menu: the once-a-day button, the day marks, the
+// reward of every calendar step, and the reward display that follows item rewards.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/CreateCtr.h"
+#include "services/NetTime.h"
+#include "tests/signin/SignInTestKit.h"
+#include "ui/SignInUICtr.h"
+#include "ui/UsingUICtr.h"
+
+using engine::PlayerPrefs;
+
+namespace {
+
+class SignInTest : public ::testing::Test {
+protected:
+    SignInUICtr* Open() {
+        w.ui->OpenPanel<SignInUICtr>(ePanelType::Popup);
+        w.rt.Advance(1);
+        return w.ui->TryGetUI<SignInUICtr>();
+    }
+    int MarksShown(SignInUICtr* p) {
+        int n = 0;
+        for (auto& img : p->imgsList) n += img && img->enabled();
+        return n;
+    }
+    signintest::MenuWorld w;
+};
+
+}  // namespace
+
+TEST_F(SignInTest, FirstSignInUnlocksBallOneShowsItAndPlayStartsARunWithIt) {
+    engine::LogCapture log;
+    SignInUICtr* p = Open();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->imgsList.size(), 7u);
+    for (auto& img : p->imgsList) ASSERT_TRUE(img);
+    EXPECT_EQ(log.Count(engine::LogLevel::Info, "是否第一次签到：True"), 1);
+    EXPECT_TRUE(p->btn_SignIn->interactable);
+    EXPECT_EQ(MarksShown(p), 0);
+
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(w.game->SignInTime, 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SigninTime), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::BallUnlock(1)), 1);
+    EXPECT_TRUE(signintest::MenuWorld::Saved("ball1"));
+    EXPECT_FALSE(PlayerPrefs::GetString(SaveKeys::LastSignInTime).empty());
+    EXPECT_EQ(NetTime::Instance()->lastSignInTime,
+              PlayerPrefs::GetString(SaveKeys::LastSignInTime));
+
+    // The sign-in gave way to the reward display over the start menu.
+    EXPECT_EQ(w.ui->WindowName(), "StartUICtr");
+    ASSERT_EQ(w.ui->PopupNames(), std::vector<std::string>{"UsingUICtr"});
+    UsingUICtr* u = w.ui->TryGetUI<UsingUICtr>();
+    ASSERT_TRUE(u && u->img_itemShow && u->txt_item);
+    EXPECT_EQ(u->temp, 1);
+    EXPECT_EQ(u->img_itemShow->sprite, "UI/ball1");
+    EXPECT_EQ(u->img_itemShow->transform().rect()->sizeDelta, (engine::Vector2{80, 80}));
+    EXPECT_EQ(u->txt_item->text(), "解锁小球");
+
+    ASSERT_TRUE(w.Tap("btnPlay"));
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::BallUsed), 1);
+    EXPECT_FALSE(signintest::MenuWorld::Saved("ball1"));
+    EXPECT_EQ(CreateCtr::Instance()->ballSkinSerial, 1);
+    EXPECT_EQ(w.ui->WindowName(), "InGameUICtr");
+    EXPECT_TRUE(w.ui->PopupNames().empty());
+    EXPECT_EQ(log.Count(engine::LogLevel::Info, "StartGame"), 1);
+    w.rt.Advance(60);
+    EXPECT_EQ(w.game->gameState, GameState::playing);
+    EXPECT_FALSE(w.Lines().empty());
+}
+
+TEST_F(SignInTest, ReopeningTheSameDayDisablesTheButtonAndShowsTheMarks) {
+    Open();
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    w.ui->ClosePopupPanel();  // the reward display
+    engine::LogCapture log;
+    SignInUICtr* p = Open();
+    EXPECT_EQ(log.Count(engine::LogLevel::Info, "是否第一次签到：False"), 1);
+    EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_EQ(MarksShown(p), 1);
+    EXPECT_TRUE(p->imgsList[0]->enabled());
+    // A tap on the disabled button does nothing.
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(w.game->SignInTime, 1);
+    // The background closes the popup back to the menu.
+    ASSERT_TRUE(w.TapBackground());
+    EXPECT_TRUE(w.ui->PopupNames().empty());
+    EXPECT_EQ(w.ui->WindowName(), "StartUICtr");
+}
+
+TEST_F(SignInTest, EachStepPaysItsRewardAndMovesOn) {
+    struct Case {
+        int count;  // after the sign-in
+        int stars;  // added
+        std::vector<std::string> points;
+        std::vector<const char*> unlocked;
+        std::vector<std::string> popupsAfter;
+    };
+    const std::vector<std::string> none;
+    const std::vector<std::string> display{"UsingUICtr"};
+    const std::vector<std::string> stays{"SignInUICtr"};
+    const Case cases[] = {
+        {2, 0, {"skin1"}, {"skin1"}, display},
+        {3, 300, {}, {}, none},
+        {4, 0, {"ball2"}, {"ball2"}, display},
+        {5, 0, {"skin2"}, {"skin2"}, display},
+        {6, 500, {}, {}, none},
+        {7, 0, {"ball3", "skin3"}, {"ball3", "skin3"}, none},
+        {8, 0, {}, {}, stays},
+        {12, 0, {}, {}, stays},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        // A new day: the last sign-in is forgotten.
+        PlayerPrefs::DeleteKey(SaveKeys::LastSignInTime);
+        NetTime::Instance()->lastSignInTime.clear();
+        PlayerPrefs::DeleteKey(SaveKeys::PointList);
+        w.game->LoadPointList();
+        w.game->SignInTime = c.count - 1;
+        w.game->star = 1000;
+        SignInUICtr* p = Open();
+        ASSERT_TRUE(p->btn_SignIn->interactable);
+        EXPECT_EQ(MarksShown(p), std::min(c.count - 1, 7));
+
+        ASSERT_TRUE(w.Tap("btnSignIn"));
+        EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SigninTime), c.count);
+        EXPECT_EQ(w.game->star, 1000 + c.stars);
+        if (c.stars) {
+            EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 1000 + c.stars);
+        }
+        EXPECT_EQ(signintest::MenuWorld::SavedPoints(), c.points);
+        for (const char* key : c.unlocked) EXPECT_EQ(PlayerPrefs::GetInt(key), 1) << key;
+        EXPECT_EQ(w.ui->PopupNames(), c.popupsAfter);
+        if (c.count >= 8) {
+            EXPECT_TRUE(p->btn_SignIn->interactable);
+        }
+        while (!w.ui->PopupNames().empty()) w.ui->ClosePopupPanel();
+    }
+}
+
+TEST_F(SignInTest, AnItemAlreadyOwnedIsNotUnlockedAgainButStillMarkedNew) {
+    PlayerPrefs::SetInt(SaveKeys::SkinUnlock(1), 1);
+    w.game->SignInTime = 1;
+    Open();
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SkinUnlock(1)), 1);
+    EXPECT_TRUE(signintest::MenuWorld::Saved("skin1"));
+}
