@@ -36,6 +36,16 @@ int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::st
                  "Start a run as soon as the start menu is shown (as its start button would)");
     cli.add_option("--host", s.host, "How the purchase host answers: confirm, cancel or ask (default: ask with a window, confirm headless)")
         ->check(CLI::IsMember({"confirm", "cancel", "ask"}));
+    cli.add_option("--analytics-key", s.analyticsKey,
+                   "Application key of the analytics service (32 upper-case hex digits)")
+        ->envname("BALLSTREAM_ANALYTICS_KEY")
+        ->check(CLI::Validator(
+            [](std::string& key) -> std::string {
+                bool ok = key.size() == 32;
+                for (char c : key) ok = ok && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+                return ok ? std::string() : std::string("must be 32 upper-case hexadecimal digits");
+            },
+            "KEY"));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -25,6 +25,9 @@ struct AppSettings {
     std::string timeUrl;       ///< network time host, "http://HOST[:PORT]"
     std::string host;  ///< purchase answer: "confirm", "cancel" or "ask"; "" = ask with a window, confirm headless
     bool autostart = false;    ///< start a run as soon as the start menu is shown
+    /// Application key of the analytics service: 32 upper-case hexadecimal characters, from
+    /// --analytics-key or BALLSTREAM_ANALYTICS_KEY; "" = none issued. Never logged in full.
+    std::string analyticsKey;
 };
 
 /// Parses the command line into `out`. Returns -1 to go on; otherwise the process should

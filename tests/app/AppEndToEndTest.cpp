@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/prefs/PrefStore.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,7 +26,16 @@ protected:
         dir_ = fs::temp_directory_path() /
                (std::string("bs_e2e_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        fs::create_directories(dir_ / "data");
+        SeedSignedInToday();
+    }
+    /// Marks today's sign-in as done, so that the start-up sign-in popup stays closed. With
+    /// no time host every request fails at once and the network time stays 0|0|0|0|0|0,
+    /// which is then "today".
+    void SeedSignedInToday() {
+        engine::PrefStore store((dir_ / "data").string());
+        ASSERT_TRUE(store.SetString("上次签到时间", "0|0|0|0|0|0"));
+        ASSERT_TRUE(store.Flush());
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -123,4 +134,23 @@ TEST_F(AppEndToEndTest, HelpListsEveryOption) {
                             "--script", "--screenshot", "--dump-state", "--log", "--font",
                             "--width", "--height", "--time-url", "--host"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
+
+TEST_F(AppEndToEndTest, FreshDataDirOpensTheSignInPopupAndReportsTheStartPage) {
+    fs::remove_all(dir_ / "data");
+    ASSERT_EQ(Run("--headless --seconds 1.5 --dump-state '" + Path("s.json") + "'"), 0)
+        << stderrText;
+    nlohmann::json s = Dump();
+    EXPECT_EQ(s["popups"], nlohmann::json::array({"SignInUICtr"}));
+    EXPECT_EQ(s["NetTime"]["isConnectNet"], true);
+    EXPECT_EQ(s["NetTime"]["timeText"], "0|0|0|0|0|0");
+    EXPECT_TRUE(s["pointList"].is_array());
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(Read(dir_ / "data" / "analytics.jsonl"));
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["name"], "start");
+    EXPECT_EQ(lines[0]["params"]["channel"], "华为0604");
+    EXPECT_EQ(lines[2]["name"], "进入页面");
+    EXPECT_EQ(lines[2]["params"]["界面名称"], "开始界面");
 }

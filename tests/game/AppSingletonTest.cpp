@@ -61,7 +61,7 @@ TEST(AppSingletonTest, StartupStoresTheLoginTimeAndReadsTheSignInTime) {
     EXPECT_EQ(net->lastLoadTime, "2019|3|6|10|0|0");
     EXPECT_EQ(net->lastSignInTime, "2019|3|5|9|0|0");
     EXPECT_EQ(PlayerPrefs::GetString("上次登陆时间"), net->GetCurrentNetTime());
-    EXPECT_FALSE(net->isConnectNet);  // no request has been made
+    EXPECT_TRUE(net->isConnectNet);  // with no time host the first request fails at once
 }
 
 TEST(NetTimeTest, OnceADayRuleTurnsTheDayInTheEarlyMorning) {

@@ -35,6 +35,10 @@ class ControllerWorld {
 public:
     ControllerWorld() : store_(dir_.path()), savedHost_(QUISingleton::routineHost) {
         engine::PlayerPrefs::SetStore(&store_);
+        // Today's sign-in is done, so start-up opens no sign-in popup: with no time host the
+        // network time stays 0|0|0|0|0|0, the day this text names. Tests of the sign-in
+        // itself overwrite the key.
+        engine::PlayerPrefs::SetString("上次签到时间", "0|0|0|0|0|0");
         ResetSingletonsForTests();
     }
     ~ControllerWorld() {
