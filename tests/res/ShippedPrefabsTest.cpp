@@ -21,17 +21,21 @@ namespace {
 /// The child names each panel finds with GetGo; panels add theirs here as they grow.
 const std::map<std::string, std::vector<std::string>>& RequiredNames() {
     static const std::map<std::string, std::vector<std::string>> names = {
-        {"Prefabs/UI/StartUICtr", {"btnStart", "btnShop", "btnSkin", "txtBest"}},
-        {"Prefabs/UI/InGameUICtr", {"txtStar", "txtScore", "btnStop"}},
-        {"Prefabs/UI/PauseUICtr", {"btnClose"}},
-        {"Prefabs/UI/RestarUICtr", {"txtCountdown"}},
-        {"Prefabs/UI/SkinUICtr", {"txtTitle"}},
-        {"Prefabs/UI/SettlementUICtr", {"txtTitle"}},
-        {"Prefabs/UI/ShopUICtr", {"btnClose"}},
-        {"Prefabs/UI/UpgradeUICtr", {"txtTitle"}},
-        {"Prefabs/UI/QuitUICtr", {"btnClose"}},
-        {"Prefabs/UI/SignInUICtr", {"btnClose"}},
-        {"Prefabs/UI/UsingUICtr", {"btnClose"}},
+        {"Prefabs/UI/StartUICtr", {"btnStart", "btnShop", "btnSkin", "txtBest", "txtStar", "txtRecord",
+                                   "btnAddStar", "btnSet", "btnUpgrade", "btnSound", "btnSignIn",
+                                   "imgSetBg", "imgPoint"}},
+        {"Prefabs/UI/InGameUICtr", {"btnStop", "btnStopBG", "imgBreath", "imgBuffTime", "imgFailLine", "imgPeople", "txtBallCount", "txtBuffName", "txtScore", "txtStar", "Send"}},
+        {"Prefabs/UI/PauseUICtr", {"btnMenu", "btnNext"}},
+        {"Prefabs/UI/RestarUICtr", {"txtTime", "imgBg", "btnWatchAd"}},
+        {"Prefabs/UI/SkinUICtr", {"txtTitle", "txtStar", "btnSkin", "btnBall", "imgSkinBox", "imgBallBox",
+                                  "btnBuyStar", "imgBg", "btnUse0", "btnUse8", "btnBallUse5", "btnBuy1",
+                                  "btnBuy8", "btnBallBuy4", "btnBallBuy5", "imgNew1", "imgNew6"}},
+        {"Prefabs/UI/SettlementUICtr", {"btnBuyStar1", "btnUpCount", "btnUpFire", "btnUpSpeed", "btnWatchAd", "imgBg", "txtCount", "txtCountCost", "txtCurrentStar", "txtFireCost", "txtFireLevel", "txtRecord", "txtScore", "txtSpeedCost", "txtSpeedLevel", "txtStar"}},
+        {"Prefabs/UI/ShopUICtr", {"btnBuyStar1", "btnBuyStar2", "btnBuyStar3", "btnBuyStar4", "btnBuyStar5", "btnClose", "imgBg", "txtStar"}},
+        {"Prefabs/UI/UpgradeUICtr", {"btnAddStar", "btnBuyStar1", "btnUpCount", "btnUpFire", "btnUpSpeed", "btnWatchAd", "imgBg", "txtCount", "txtCountCost", "txtFireCost", "txtFireLevel", "txtSpeedCost", "txtSpeedLevel", "txtStar"}},
+        {"Prefabs/UI/QuitUICtr", {"btnConfirm", "btnCancle", "txtShow"}},
+        {"Prefabs/UI/SignInUICtr", {"btnClose", "btnSignIn", "imgAlready1", "imgAlready7", "imgBg"}},
+        {"Prefabs/UI/UsingUICtr", {"btnClose", "btnPlay", "imgBg", "imgItemShow", "txtItem"}},
     };
     return names;
 }
