@@ -84,21 +84,23 @@ TEST_F(SkinScreenTest, BuyingSkinFourWithExactlyItsPriceStoresStarsAndUnlockToge
 }
 
 TEST_F(SkinScreenTest, PurchasesBelowThePriceDoNothing) {
+    // Plain functions rather than pointers to members: with a table of member pointers,
+    // GCC 12's sanitizer build reported a misaligned `this` on the next member access.
     struct Case {
         int stars;
-        void (SkinUICtr::*buy)();
+        void (*buy)(SkinUICtr&);
         const char* key;
     };
     const Case cases[] = {
-        {299, &SkinUICtr::OnClickBuy1, "skin4"},
-        {8887, &SkinUICtr::OnClickBuy5, "skin8"},
-        {499, &SkinUICtr::OnClickBuyBall1, "ball4"},
-        {999, &SkinUICtr::OnClickBuyBall2, "ball5"},
+        {299, [](SkinUICtr& s) { s.OnClickBuy1(); }, "skin4"},
+        {8887, [](SkinUICtr& s) { s.OnClickBuy5(); }, "skin8"},
+        {499, [](SkinUICtr& s) { s.OnClickBuyBall1(); }, "ball4"},
+        {999, [](SkinUICtr& s) { s.OnClickBuyBall2(); }, "ball5"},
     };
     Open();
     for (const Case& c : cases) {
         w.game->star = c.stars;
-        (skin->*c.buy)();
+        c.buy(*skin);
         EXPECT_EQ(w.game->star, c.stars) << c.key;
         EXPECT_EQ(PlayerPrefs::GetInt(c.key), 0) << c.key;
         EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::PlayerStar)) << c.key;
