@@ -27,12 +27,6 @@ BS_REGISTER_COMPONENT(RestarUICtr);
 
 namespace {
 constexpr const char* kDumpName = "RestarUICtr";
-
-// The click goes to analytics once the analytics bridge reports button clicks.
-template <class A>
-void ReportClick(A* analysis, const std::string& btnId) {
-    if constexpr (requires { analysis->OnclickBtn(btnId); }) analysis->OnclickBtn(btnId);
-}
 }  // namespace
 
 void RestarUICtr::Init() {
@@ -90,7 +84,7 @@ engine::Routine RestarUICtr::TimeReduce() {
 }
 
 void RestarUICtr::OnClickWatch() {
-    ReportClick(GameDataAnalysis::Instance(), "复活");
+    GameDataAnalysis::Instance()->OnclickBtn("复活");
     SDKManager::Instance()->GameToAndroid(kReviveProduct);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
@@ -20,46 +21,6 @@
 #include "services/SDKManager.h"
 
 BS_REGISTER_COMPONENT(ShopUICtr);
-
-namespace {
-
-/// Reports a button click to analytics; logs the click when the analytics bridge cannot
-/// report clicks yet.
-template <class Analytics>
-void ReportClick(Analytics* analytics, const std::string& btnId) {
-    if constexpr (requires { analytics->OnclickBtn(btnId); }) {
-        analytics->OnclickBtn(btnId);
-    } else {
-        engine::Log::Info("点击了按钮 ======> " + btnId);
-    }
-}
-
-/// The colours a button's pictures were made with, so that greying it out can be undone.
-using ButtonLook = std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>>;
-
-ButtonLook CaptureLook(engine::Button* btn) {
-    ButtonLook look;
-    if (btn)
-        for (engine::Image* img : btn->gameObject()->GetComponentsInChildren<engine::Image>(true))
-            look.emplace_back(img, img->color());
-    return look;
-}
-
-/// Greys a button while it cannot be pressed, so the state reads at a glance: tints turn to
-/// their grey and pictures take the grey material.
-void ShowInteractable(engine::Button* btn, bool on, const ButtonLook& look) {
-    if (!btn) return;
-    btn->interactable = on;
-    for (const auto& [ref, original] : look) {
-        engine::Image* img = ref.get();
-        if (!img) continue;
-        const float l = 0.3f * original.r + 0.59f * original.g + 0.11f * original.b;
-        img->SetColor(on ? original : engine::Color(l * 0.75f, l * 0.78f, l * 0.88f, original.a));
-        img->SetMaterial(on ? "" : engine::kGrayMaterial);
-    }
-}
-
-}  // namespace
 
 void ShopUICtr::Init() {
     btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
@@ -111,7 +72,7 @@ void ShopUICtr::ShowBtnState() {
 
 void ShopUICtr::Buy(const char* productKey, const char* clickName) {
     key = productKey;
-    ReportClick(GameDataAnalysis::Instance(), clickName);
+    GameDataAnalysis::Instance()->OnclickBtn(clickName);
     SDKManager::Instance()->GameToAndroid(key);
 }
 

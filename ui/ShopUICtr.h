@@ -9,6 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
 
 namespace engine {
@@ -56,5 +57,5 @@ private:
     /// Remembers `productKey`, reports the click as `clickName`, asks the bridge to buy.
     void Buy(const char* productKey, const char* clickName);
     /// The button's own colours, captured by Init, to undo its greyed-out look.
-    std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>> doubleLook_;
+    ButtonLook doubleLook_;
 };

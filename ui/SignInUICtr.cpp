@@ -11,6 +11,7 @@
 #include "engine/render/Sprites.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
@@ -20,43 +21,6 @@
 BS_REGISTER_COMPONENT(SignInUICtr);
 
 namespace {
-
-/// Stores the current time text as the last sign-in and reads it back into the time holder.
-/// Uses the time holder's own SaveLastSignInTime when it has one.
-template <class Net>
-void SaveLastSignInTime(Net* net) {
-    if constexpr (requires { net->SaveLastSignInTime(); }) {
-        net->SaveLastSignInTime();
-    } else {
-        engine::PlayerPrefs::SetString(SaveKeys::LastSignInTime, net->GetCurrentNetTime());
-        net->lastSignInTime = engine::PlayerPrefs::GetString(SaveKeys::LastSignInTime);
-    }
-}
-
-/// The colours a button's pictures were made with, so that greying it out can be undone.
-using ButtonLook = std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>>;
-
-ButtonLook CaptureLook(engine::Button* btn) {
-    ButtonLook look;
-    if (btn)
-        for (engine::Image* img : btn->gameObject()->GetComponentsInChildren<engine::Image>(true))
-            look.emplace_back(img, img->color());
-    return look;
-}
-
-/// Greys a button while it cannot be pressed, so the state reads at a glance: tints turn to
-/// their grey and pictures take the grey material.
-void ShowInteractable(engine::Button* btn, bool on, const ButtonLook& look) {
-    if (!btn) return;
-    btn->interactable = on;
-    for (const auto& [ref, original] : look) {
-        engine::Image* img = ref.get();
-        if (!img) continue;
-        const float l = 0.3f * original.r + 0.59f * original.g + 0.11f * original.b;
-        img->SetColor(on ? original : engine::Color(l * 0.75f, l * 0.78f, l * 0.88f, original.a));
-        img->SetMaterial(on ? "" : engine::kGrayMaterial);
-    }
-}
 
 void AddStars(GameMain* gm, int stars) {
     gm->star += stars;
@@ -117,7 +81,7 @@ void SignInUICtr::ShowImg(int serial) {
 
 void SignInUICtr::OnClickSignIn() {
     GameMain* gm = GameMain::Instance();
-    SaveLastSignInTime(NetTime::Instance());
+    NetTime::Instance()->SaveLastSignInTime();
     gm->SignInTime += 1;
     engine::PlayerPrefs::SetInt(SaveKeys::SigninTime, gm->SignInTime);
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
 
 namespace engine {
@@ -49,5 +50,5 @@ public:
 
 private:
     /// The button's own colours, captured by Init, to undo its greyed-out look.
-    std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>> signInLook_;
+    ButtonLook signInLook_;
 };

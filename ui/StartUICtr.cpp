@@ -24,13 +24,6 @@
 BS_REGISTER_COMPONENT(StartUICtr);
 
 namespace {
-
-// Button clicks go to analytics once the bridge reports them; until then only pages are sent.
-template <class A>
-void ReportClick(A* analysis, const std::string& btnId) {
-    if constexpr (requires { analysis->OnclickBtn(btnId); }) analysis->OnclickBtn(btnId);
-}
-
 // Gap between list items and the height the list hangs below the settings button.
 constexpr float kListTop = -50.0f;
 constexpr float kListGap = 39.0f;
@@ -105,7 +98,7 @@ void StartUICtr::OnClickSkinButton() {
 
 void StartUICtr::OnClickBuyButton() {
     if (GameDataAnalysis* analysis = GameDataAnalysis::Instance())
-        ReportClick(analysis, "首页商店按钮");
+        analysis->OnclickBtn("首页商店按钮");
     QUISingleton::Instance()->OpenPanel<ShopUICtr>(ePanelType::Popup);
 }
 
