@@ -45,9 +45,14 @@ engine::Routine AppSingleton::OpenMnenue() {
     game->MusicAndSoundController();
     SetColor::Instance()->ReadTextInfo();
     CreateCtr::Instance()->Init();
-    Invoke("SignIn", 0.5f, [this] { SignIn(); });
     const engine::App* app = engine::App::Current();
-    if (autoStart || (app && app->settings().autostart)) AutoStartRun();
+    const bool autostart = autoStart || (app && app->settings().autostart);
+    Invoke("SignIn", 0.5f, [this, autostart] {
+        SignIn();
+        // An automatic start presses start once start-up is over, as a player would: opening
+        // the in-game display as the window closes a sign-in popup that the check opened.
+        if (autostart) AutoStartRun();
+    });
 }
 
 void AppSingleton::SignIn() {
@@ -60,10 +65,5 @@ void AppSingleton::SignIn() {
 }
 
 void AppSingleton::AutoStartRun() {
-    GameMain* game = GameMain::Instance();
-    game->SetGame();
-    GameDataAnalysis::Instance()->pageBegin("开始游戏");
-    QUISingleton::Instance()->OpenPanel<InGameUICtr>(ePanelType::Window);
-    game->StartGame();
-    engine::Log::Info("StartGame");
+    if (StartUICtr* menu = QUISingleton::Instance()->TryGetUI<StartUICtr>()) menu->StartGame();
 }

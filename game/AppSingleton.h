@@ -22,11 +22,12 @@ public:
     /// Opens the sign-in popup when a time request has finished and today has no sign-in.
     void SignIn();
 
-    /// Set by the app's --autostart: once the start menu is shown, a run starts as the
-    /// start menu's start button would start it.
+    /// Set by the app's --autostart: once start-up is over (the sign-in check half a second
+    /// after the start menu opened), a run starts as the start menu's start button starts it.
     static inline bool autoStart = false;
 
 private:
-    /// Prepares a run, opens the in-game display as the window and starts the run.
+    /// Presses the start menu's start: prepares a run, opens the in-game display as the
+    /// window (closing any popup) and starts the run.
     static void AutoStartRun();
 };
