@@ -3,11 +3,15 @@
 // a full field, beside a bare Box2D world with the same bodies and Box2D's default settings;
 // the same with 1000 balls in a benchmark-only scene (more than the launcher's pool lends, so
 // the balls are placed directly); and one rendered frame of the field with the software
-// renderer at 540 x 960.
+// renderer at 540 x 960. The game's step runs with the balls in the swept integrator (the
+// default) and in Box2D's solver, and counts the heap allocations of a step.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputModule.h"
+#include "engine/physics/BallIntegrator.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsModule.h"
@@ -34,6 +39,27 @@
 #include "shooting/BatteryCtr.h"
 
 using namespace engine;
+
+// Every allocation of the process is counted, so a benchmark can report what one step costs.
+// GCC takes the malloc/free pair of the replaced operators for a mismatch once inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -123,16 +149,24 @@ void BuildGameField(Runtime& rt, int balls = kBalls) {
     }
 }
 
+/// range(0) balls; range(1) 1: balls in the swept integrator, 0: in Box2D's solver.
 void BM_GameFixedStep(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Runtime rt;
     rt.AddModule<InputModule>();
-    rt.AddModule<PhysicsModule>();
+    PhysicsModule& physics = rt.AddModule<PhysicsModule>();
+    physics.useBallIntegrator = state.range(1) != 0;
     TweenModule::Of(rt);
     BuildGameField(rt, static_cast<int>(state.range(0)));
+    uint64_t allocations = gAllocations.load();
     for (auto _ : state) rt.Frame(0.02);  // one fixed step per frame
+    allocations = gAllocations.load() - allocations;
     state.counters["inFlight"] = GameMain::Instance()->ShootBallCount;
-    state.counters["contacts"] = rt.GetModule<PhysicsModule>()->world().GetContactCount();
+    state.counters["contacts"] = physics.world().GetContactCount();
+    state.counters["allocsPerStep"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["bounceCaps"] = static_cast<double>(physics.ballIntegrator().cappedSteps());
+    state.counters["squeezes"] = static_cast<double>(physics.ballIntegrator().squeezes());
     ResetSingletonsForTests();
 }
 
@@ -210,6 +244,12 @@ void BM_RenderFrameOfTheField(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GameFixedStep)->Arg(150)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFixedStep)
+    ->ArgNames({"balls", "swept"})
+    ->Args({150, 1})
+    ->Args({150, 0})
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareBox2DStep)->Arg(150)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameOfTheField)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/B2Convert.h"
+#include "engine/physics/BallIntegrator.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -89,10 +90,19 @@ public:
         Collider* ca = ColliderOf(a);
         Collider* cb = ColliderOf(b);
         if (!ca || !cb) return false;
+        // Swept balls meet static and kinematic surfaces in the BallIntegrator only.
+        if (SweptAgainst(a, b) || SweptAgainst(b, a)) return false;
         return module_.LayersCollide(ca->live_.layer, cb->live_.layer);
     }
 
 private:
+    static bool SweptAgainst(b2Fixture* ball, b2Fixture* other) {
+        const PhysicsBody* rec = RecordOf(ball->GetBody());
+        if (!rec || !rec->swept) return false;
+        const PhysicsBody* orec = RecordOf(other->GetBody());
+        return (orec && orec->swept) ||
+               (!other->IsSensor() && other->GetBody()->GetType() != b2_dynamicBody);
+    }
     PhysicsModule& module_;
 };
 
@@ -101,7 +111,8 @@ private:
 PhysicsModule::PhysicsModule(Vector2 gravity)
     : listener_(std::make_unique<Listener>(*this)),
       filter_(std::make_unique<Filter>(*this)),
-      world_(std::make_unique<b2World>(ToB2(gravity))) {
+      world_(std::make_unique<b2World>(ToB2(gravity))),
+      integrator_(std::make_unique<BallIntegrator>()) {
     world_->SetContactListener(listener_.get());
     world_->SetContactFilter(filter_.get());
     std::fill(std::begin(layerMasks_), std::end(layerMasks_), ~0u);
@@ -676,10 +687,79 @@ void PhysicsModule::OnBeginContact(b2Contact* contact) {
 void PhysicsModule::PhysicsStep(Runtime&, float dt) {
     BuildPending();
     SyncPoses(dt);
+    PrepareSweptBalls();
+    // The balls' paths are swept first, against the blocks where they will stand at the end of
+    // the step; Box2D then only carries each ball along its result (it meets nothing there but
+    // triggers) and the balls get their bounced velocities back afterwards.
+    if (!sweptBalls_.empty()) integrator_->Step(*this, sweptBalls_, dt);
     world_->Step(dt, velocityIterations, positionIterations);
     WriteBack();
+    for (SweptBall& ball : sweptBalls_) {
+        b2Body* b = ball.rec->body;
+        // What Box2D added on its own (a pending force) stays with the ball.
+        b->SetLinearVelocity(ball.velocity + (b->GetLinearVelocity() - ball.carry));
+    }
     FindTriggerOverlaps();
     Deliver();
+}
+
+const BallIntegrator& PhysicsModule::ballIntegrator() const {
+    return *integrator_;
+}
+
+b2Fixture* PhysicsModule::FixtureOf(const Collider* c) {
+    return c->live_.fixture;
+}
+int PhysicsModule::LayerOf(const Collider* c) {
+    return c->live_.layer;
+}
+
+bool PhysicsModule::IsSweptBall(const PhysicsBody& rec) const {
+    const Rigidbody2D* rb = rec.rigidbody;
+    if (!useBallIntegrator || !rb || rec.driven) return false;
+    if (rb->type_ != RigidbodyType2D::Dynamic || !rb->bullet_ || !rb->fixedRotation_ ||
+        rb->gravityScale_ != 0.0f || rb->linearDrag_ != 0.0f)
+        return false;
+    if (rec.colliders.size() != 1) return false;
+    const Collider* c = rec.colliders[0];
+    const b2Fixture* f = c->live_.fixture;
+    if (!f || c->gameObject() != rec.owner.get() || c->isTrigger_ ||
+        f->GetShape()->GetType() != b2Shape::e_circle)
+        return false;
+    if (c->material_.bounciness < 1.0f || c->material_.friction != 0.0f) return false;
+    return !LayersCollide(c->live_.layer, c->live_.layer);
+}
+
+void PhysicsModule::PrepareSweptBalls() {
+    // Decided afresh every step: a ball switched off, reconfigured or driven by MovePosition
+    // this step goes back to Box2D at once.
+    sweptBalls_.clear();
+    for (auto& up : bodies_) {
+        PhysicsBody& rec = *up;
+        b2Body* b = rec.body;
+        // How a kinematic body moves during this step (a transform move is a velocity now).
+        rec.stepVelocity =
+            b->GetType() == b2_kinematicBody ? FromB2(b->GetLinearVelocity()) : Vector2{};
+        bool swept = IsSweptBall(rec);
+        if (swept != rec.swept) {
+            rec.swept = swept;
+            rec.touchingId = 0;
+            // A ball carried by the integrator must not be put to sleep by Box2D.
+            b->SetSleepingAllowed(!swept);
+            // Contacts made under the old rule are filtered again.
+            for (Collider* c : rec.colliders)
+                if (c->live_.fixture) c->live_.fixture->Refilter();
+        }
+        if (!b->IsEnabled()) rec.touchingId = 0;  // a pooled ball comes back touching nothing
+        if (!swept || !b->IsEnabled()) continue;
+        SweptBall ball;
+        ball.rec = &rec;
+        ball.collider = rec.colliders[0];
+        ball.fixture = ball.collider->live_.fixture;
+        ball.layer = ball.collider->live_.layer;
+        ball.velocity = b->GetLinearVelocity();
+        sweptBalls_.push_back(ball);
+    }
 }
 
 void PhysicsModule::Deliver() {

@@ -5,7 +5,8 @@
 // One fixed step (PhysicsStep, after every component's FixedUpdate):
 //  1. Build what is waiting (bodies and fixtures of newly enabled components).
 //  2. Carry transform moves into the bodies (kinematic: as a velocity for this step).
-//  3. Step the world (8 velocity and 3 position iterations unless set).
+//  3. Sweep the balls' paths (BallIntegrator, while useBallIntegrator is on), then step the
+//     world (8 velocity and 3 position iterations unless set).
 //  4. Write dynamic and kinematic bodies back to their transforms.
 //  5. Test the static and kinematic triggers for newly overlapping static and kinematic
 //     colliders, which Box2D itself never reports.
@@ -31,11 +32,14 @@
 class b2World;
 class b2Body;
 class b2Contact;
+class b2Fixture;
 
 namespace engine {
 
+class BallIntegrator;
 class Collider;
 class Rigidbody2D;
+struct SweptBall;
 
 /// The module's record of one Box2D body: a Rigidbody2D's, or the static body of an object
 /// that has colliders and no Rigidbody2D above it.
@@ -55,6 +59,10 @@ struct PhysicsBody {
     float targetRadians = 0.0f;
     Vector2 savedVelocity{};
     float savedAngularVelocity = 0.0f;
+    // Balls moved by the BallIntegrator.
+    bool swept = false;       ///< moved by the integrator this step (Box2D leaves it alone)
+    Vector2 stepVelocity{};   ///< a kinematic body's velocity during the current step
+    uint64_t touchingId = 0;  ///< the collider a swept ball still touches (0: none)
 };
 
 class PhysicsModule : public Module {
@@ -74,6 +82,14 @@ public:
     void SetGravity(Vector2 gravity);
     int velocityIterations = 8;
     int positionIterations = 3;
+
+    /// Balls go through the BallIntegrator (exact swept bounces) instead of Box2D's solver.
+    /// A ball is a dynamic body with bullet, fixedRotation, gravityScale 0 and no drag whose
+    /// only collider is a solid circle on its own object with bounciness 1 and friction 0, on
+    /// a layer that ignores itself (see IsSweptBall). Off: Box2D moves them as any body.
+    bool useBallIntegrator = true;
+    /// The integrator's counters (for tests and benchmarks).
+    const BallIntegrator& ballIntegrator() const;
 
     // --- layers -------------------------------------------------------------------
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
@@ -98,6 +114,7 @@ public:
 private:
     friend class Collider;
     friend class Rigidbody2D;
+    friend class BallIntegrator;
     class Listener;
     class Filter;
     struct ContactEvent {
@@ -137,6 +154,10 @@ private:
     void CheckChildColliders(PhysicsBody& rec);
     void WriteBack();
     void FindTriggerOverlaps();
+    bool IsSweptBall(const PhysicsBody& rec) const;
+    static b2Fixture* FixtureOf(const Collider* c);
+    static int LayerOf(const Collider* c);
+    void PrepareSweptBalls();
     void OnBeginContact(b2Contact* contact);
     void Deliver();
     void DeliverTo(Collider* self, Collider* other, const ContactEvent& e, bool selfIsA);
@@ -150,6 +171,8 @@ private:
     std::vector<Ref<Rigidbody2D>> pendingBodies_;
     std::vector<ContactEvent> events_;
     std::set<PairKey> overlaps_;
+    std::unique_ptr<BallIntegrator> integrator_;
+    std::vector<SweptBall> sweptBalls_;  ///< this step's balls (the buffer is kept)
     uint32_t layerMasks_[32];
     bool scanned_ = false;
 };

@@ -16,7 +16,8 @@
 // bullet true (continuous collision; with it off, balls leave the field at 25 units/s), and a
 // CircleCollider2D with material {bounciness 1, friction 0} and restitutionThreshold 0; its
 // layer made not to meet itself with Physics2D::IgnoreLayerCollision(ballLayer, ballLayer).
-// Its speed is set in FixedUpdate, which runs before every physics step.
+// Its speed is set in FixedUpdate, which runs before every physics step. Such a ball is moved
+// by the BallIntegrator (exact swept bounces) while PhysicsModule::useBallIntegrator is on.
 #pragma once
 
 #include "engine/core/Component.h"

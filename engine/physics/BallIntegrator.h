@@ -1,0 +1,119 @@
+// BallIntegrator: moves the balls (fast frictionless circles that bounce without loss) by exact
+// time-of-impact sweeps against the static and kinematic colliders, instead of Box2D's solver.
+//
+// Each fixed step, before the world steps, against every block at its end-of-step pose (a
+// kinematic body's pose predicted from its velocities as Box2D will integrate them):
+//  1. A ball overlapping a collider (a hexagon that turned into it, a block that descended or
+//     was moved onto it) is pushed out along the surface normal; a ball squeezed between two
+//     colliders closer than its width goes to the nearest free spot around it.
+//  2. The ball sweeps its path for the whole step: the first surface it meets stops it there,
+//     the velocity is mirrored about the contact normal, and the rest of the step continues
+//     from the contact (several bounces per step, at most kMaxBounces; past that the ball stays
+//     at its last contact for the rest of the step, never inside a collider).
+//     A kinematic collider is swept in the frame that moves with it (relative velocity), so a
+//     moving block is met exactly where it is at that instant.
+//  3. Every new touch is queued as a solid contact, delivered with the module's other contacts.
+//  4. The ball's Box2D body gets the velocity that carries it to its end point during the
+//     world step (Box2D's broad phase then sees a moving body, and triggers see it arrive);
+//     the PhysicsModule gives it its bounced velocity back after the step.
+// A touch at a zero time of impact with a ball moving away is not a hit. Balls never meet each
+// other here. Triggers and queries stay with Box2D. Nothing is allocated per step once the
+// buffers have grown.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Collider;
+class PhysicsModule;
+struct PhysicsBody;
+
+/// One ball handed to the integrator for a step.
+struct SweptBall {
+    PhysicsBody* rec = nullptr;
+    b2Fixture* fixture = nullptr;  ///< its circle
+    Collider* collider = nullptr;
+    int layer = 0;
+    b2Vec2 velocity{0, 0};  ///< its velocity for this step; after the sweep, its final one
+    b2Vec2 carry{0, 0};     ///< the velocity that carries it to its end point during the step
+};
+
+/// A collider the ball may meet during a step, in world space at its end-of-step pose.
+struct SweepShape {
+    static constexpr int kMaxVertices = b2_maxPolygonVertices;
+    bool circle = false;
+    int count = 0;
+    b2Vec2 vertices[kMaxVertices];
+    b2Vec2 normals[kMaxVertices];
+    b2Vec2 centre{0, 0};
+    float radius = 0.0f;    ///< the shape's own rounding (circle radius, polygon skin)
+    b2Vec2 velocity{0, 0};  ///< how the shape moves during the step
+    Collider* collider = nullptr;
+    int layer = 0;
+
+    /// Fills the shape from a fixture placed by `xf`. False for shapes the sweep does not know.
+    bool Set(const b2Fixture* fixture, const b2Transform& xf);
+};
+
+/// The result of a sweep or a distance test.
+struct SweepHit {
+    float time = 0.0f;    ///< seconds from the start of the sweep
+    b2Vec2 normal{0, 0};  ///< the surface normal, from the shape toward the ball
+};
+
+class BallIntegrator {
+public:
+    static constexpr int kMaxBounces = 8;
+    /// Distances this small count as touching (world units).
+    static constexpr float kTouchTolerance = 1.0e-4f;
+
+    /// Moves every ball in `balls` by `dt` seconds; see the file comment.
+    void Step(PhysicsModule& module, std::vector<SweptBall>& balls, float dt);
+
+    /// First time in [0, maxTime] at which a circle of radius `r` at `p` moving with `w` touches
+    /// `shape` (held still), moving into it. A circle already touching or overlapping and
+    /// moving away is no hit.
+    static bool Sweep(const SweepShape& shape, b2Vec2 p, b2Vec2 w, float r, float maxTime,
+                      SweepHit& hit);
+    /// Signed distance from `p` to the shape's surface (negative inside) and the normal there.
+    static float Distance(const SweepShape& shape, b2Vec2 p, b2Vec2& normal);
+
+    /// Steps in which a ball ran out of bounces (for tests and benchmarks).
+    uint64_t cappedSteps() const { return cappedSteps_; }
+    /// Balls pushed out of a collider that had moved into them.
+    uint64_t pushOuts() const { return pushOuts_; }
+    /// Balls moved out from between two colliders that squeezed them.
+    uint64_t squeezes() const { return squeezes_; }
+
+private:
+    static constexpr float kCellSize = 0.75f;
+    static constexpr float kMaxCells = 128.0f;  ///< per axis; larger fields get larger cells
+
+    void BuildShapes(PhysicsModule& module, float dt);
+    void Gather(PhysicsModule& module, int layer, b2Vec2 centre, float reach);
+    bool Overlaps(b2Vec2 c, float r, float dt) const;
+    void MoveBall(PhysicsModule& module, SweptBall& ball, float dt);
+    void Report(PhysicsModule& module, SweptBall& ball, const SweepShape& shape, b2Vec2 centre,
+                b2Vec2 normal, float r);
+
+    std::vector<SweepShape> shapes_;  ///< this step's colliders
+    std::vector<b2AABB> boxes_;       ///< each one's reach over the step
+    std::vector<int> candidates_;     ///< the current ball's shapes
+    std::vector<uint32_t> stamps_;
+    uint32_t stamp_ = 0;
+    std::vector<int> cellStart_, cellFill_, cellItems_;
+    b2Vec2 origin_{0, 0};
+    float cell_ = kCellSize;
+    int nx_ = 0, ny_ = 0;
+    uint64_t cappedSteps_ = 0;
+    uint64_t pushOuts_ = 0;
+    uint64_t squeezes_ = 0;
+};
+
+}  // namespace engine
