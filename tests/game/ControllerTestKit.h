@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/PhysicsModule.h"
@@ -20,6 +22,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UIHitTest.h"
 #include "framework/Singleton.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/AppSingleton.h"
@@ -51,6 +54,18 @@ public:
         AppSingleton::autoStart = false;
         ResetSingletonsForTests();
         engine::PlayerPrefs::SetStore(nullptr);
+    }
+
+    /// Presses on one frame and releases on the next at the centre of the named widget.
+    /// False when no active widget of that name is on screen.
+    bool Tap(const std::string& name) {
+        engine::Vector2 px;
+        if (!engine::UIHitTest::FindWidgetCentre(name, px)) return false;
+        engine::Input::InjectPointerDown(px);
+        rt.Advance(1);
+        engine::Input::InjectPointerUp(px);
+        rt.Advance(1);
+        return true;
     }
 
     /// Builds the scene; the game stays at the start menu until StartRun.

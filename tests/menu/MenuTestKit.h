@@ -20,17 +20,6 @@ public:
         for (int i = 0; i < 8 && !ui()->PopupNames().empty(); ++i) ui()->ClosePopupPanel();
     }
 
-    /// Presses on one frame and releases on the next at the centre of the named widget.
-    /// False when no active widget of that name is on screen.
-    bool Tap(const std::string& name) {
-        engine::Vector2 px;
-        if (!engine::UIHitTest::FindWidgetCentre(name, px)) return false;
-        engine::Input::InjectPointerDown(px);
-        rt.Advance(1);
-        engine::Input::InjectPointerUp(px);
-        rt.Advance(1);
-        return true;
-    }
     QUISingleton* ui() { return QUISingleton::Instance(); }
 };
 

@@ -33,17 +33,6 @@ public:
         while (!ui->PopupNames().empty()) ui->ClosePopupPanel();
     }
 
-    /// Presses and releases the pointer on the centre of the widget named `name`.
-    bool Tap(const std::string& name) {
-        engine::Vector2 px;
-        if (!engine::UIHitTest::FindWidgetCentre(name, px)) return false;
-        engine::Input::InjectPointerDown(px);
-        rt.Advance(1);
-        engine::Input::InjectPointerUp(px);
-        rt.Advance(1);
-        return true;
-    }
-
     /// Taps the popup's dimmed background above its card.
     bool TapBackground() {
         engine::Vector2 px;
