@@ -275,11 +275,20 @@ PrefStore::OpenResult PrefStore::OpenFile(const std::string& file, std::string& 
     }
 
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+#ifdef __EMSCRIPTEN__
+    // In the browser the file lives in memory and is copied into the browser's storage after
+    // each commit. A rollback journal keeps everything in the one file, which is whole
+    // between two statements; a write-ahead log would need the two files copied together.
+    rc = sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "journal mode");
+    rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+#else
     // WAL with synchronous=NORMAL: a committed write survives a kill of the process (the
     // WAL is synced at checkpoints, which Flush() forces).
     rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "journal mode");
     rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+#endif
     if (rc != SQLITE_OK) return fail(rc, "synchronous");
     if (!Prepare(reason)) {
         Close();
@@ -426,6 +435,7 @@ bool PrefStore::Write(std::string_view key, PrefKind kind,
         NoteWriteFailure("write of", key);
         return false;
     }
+    if (levelFailed_.empty()) Committed();
     return true;
 }
 
@@ -460,6 +470,7 @@ bool PrefStore::DeleteKey(std::string_view key) {
         NoteWriteFailure("delete of", key);
         return false;
     }
+    if (levelFailed_.empty()) Committed();
     return true;
 }
 
@@ -475,7 +486,12 @@ bool PrefStore::DeleteAll() {
         NoteWriteFailure("delete of", "all keys");
         return false;
     }
+    if (levelFailed_.empty()) Committed();
     return true;
+}
+
+void PrefStore::Committed() {
+    if (commitListener_) commitListener_();
 }
 
 bool PrefStore::Checkpoint() {
@@ -531,6 +547,7 @@ bool PrefStore::EndLevel(bool ok) {
             flushPending_ = false;
             Checkpoint();
         }
+        if (ok) Committed();
         return ok;
     }
     const std::string name = "bs_level_" + std::to_string(depth);

@@ -117,6 +117,11 @@ class PrefStore {
     /// AllValues() as one JSON object key -> value (numbers and strings), for state dumps.
     nlohmann::json AllValuesJson() const;
 
+    /// Called after every change that became durable: a write or delete outside a
+    /// transaction, and the commit of an outermost transaction (not after a rollback). The
+    /// browser build copies the file into the browser's storage from here.
+    void SetCommitListener(std::function<void()> listener) { commitListener_ = std::move(listener); }
+
     /// The file in use, or an empty string when the store lives in memory.
     const std::string& path() const { return path_; }
     bool persistent() const { return !path_.empty(); }
@@ -138,6 +143,8 @@ class PrefStore {
     bool BeginLevel();
     bool EndLevel(bool ok);
     bool Checkpoint();
+    /// A change outside any transaction, or an outermost commit, is now durable.
+    void Committed();
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> stmts_;
@@ -146,6 +153,7 @@ class PrefStore {
     std::vector<bool> levelFailed_;  ///< one entry per open transaction level
     bool flushPending_ = false;
     int flushCount_ = 0;
+    std::function<void()> commitListener_;
 };
 
 }  // namespace engine

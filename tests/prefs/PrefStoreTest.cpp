@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -378,4 +379,35 @@ TEST(PrefStoreTest, DefaultDataDirFollowsXdgDataHome) {
         unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(got, dir.path() + "/ballstream");
     EXPECT_TRUE(fs::is_directory(got));
+}
+
+TEST(PrefStoreTest, CommitListenerHearsEveryDurableChangeOnceAndNoRollback) {
+    TempDir dir;
+    PrefStore store(dir.path());
+    int commits = 0;
+    store.SetCommitListener([&] { ++commits; });
+
+    // Plain writes and deletes each commit on their own.
+    store.SetInt("playerStar", 5);
+    store.SetString("name", "a");
+    store.DeleteKey("name");
+    EXPECT_EQ(commits, 3);
+
+    // A group is heard once, at its outermost commit, inner levels included.
+    EXPECT_TRUE(store.Transaction([&] {
+        store.SetInt("playerStar", 1);
+        store.Transaction([&] { store.SetInt("skin3", 1); });
+        EXPECT_EQ(commits, 3) << "nothing is durable before the outer commit";
+    }));
+    EXPECT_EQ(commits, 4);
+
+    // Rolled back groups and refused writes change nothing durable.
+    EXPECT_FALSE(store.Transaction([&] {
+        store.SetInt("playerStar", 0);
+        return false;
+    }));
+    EXPECT_FALSE(store.SetFloat("f", std::nanf("")));
+    EXPECT_EQ(commits, 4);
+    store.DeleteAll();
+    EXPECT_EQ(commits, 5);
 }
