@@ -14,6 +14,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsModule.h"
+#include "engine/platform/Platform.h"
 #include "engine/tween/TweenModule.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderModule.h"
@@ -60,7 +61,8 @@ bool App::Start() {
         Guid::Seed(*settings_.seed);
     }
 
-    std::string dataDir = settings_.dataDir.empty() ? DefaultDataDir() : settings_.dataDir;
+    std::string dataDir =
+        settings_.dataDir.empty() ? platform::DefaultDataDirectory() : settings_.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec || !std::filesystem::is_directory(dataDir))
@@ -68,6 +70,8 @@ bool App::Start() {
     settings_.dataDir = dataDir;
     store_ = std::make_unique<PrefStore>(dataDir);
     PlayerPrefs::SetStore(store_.get());
+    // In the browser the data directory lives in memory: each commit is copied out.
+    if (platform::IsBrowser()) store_->SetCommitListener([] { platform::PersistFiles(); });
 
     if (!settings_.scriptPath.empty()) {
         std::string why;
@@ -128,10 +132,11 @@ bool App::RunFrame() {
 
     double frameSeconds = 1.0 / settings_.fps;
     if (!settings_.headless) {
-        // Real time, capped at the frame rate (vsync usually does the waiting).
+        // Real time, capped at the frame rate (vsync usually does the waiting). The browser
+        // calls each frame from its animation callback and must never be made to wait.
         uint64_t now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
-        if (elapsed < frameSeconds) {
+        if (elapsed < frameSeconds && !platform::IsBrowser()) {
             SDL_Delay(static_cast<uint32_t>((frameSeconds - elapsed) * 1000.0));
             now = SDL_GetPerformanceCounter();
             elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();

@@ -4,8 +4,14 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
+
+void Runtime::Vibrate() {
+    ++vibrations_;
+    platform::Vibrate(kVibrationMs);
+}
 
 static Runtime* g_current = nullptr;
 

@@ -74,8 +74,11 @@ public:
     /// Asks the app to end after this frame.
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    /// Phone vibration; counted here (the desktop has no motor).
-    void Vibrate() { ++vibrations_; }
+    /// Phone vibration: counted here, and passed to the browser's vibration call where there
+    /// is one (the desktop has no motor).
+    void Vibrate();
+    /// How long one vibration lasts where there is a motor.
+    static constexpr int kVibrationMs = 40;
     int vibrations() const { return vibrations_; }
 
 private:

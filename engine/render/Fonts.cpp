@@ -2,20 +2,25 @@
 #include "engine/render/Fonts.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <filesystem>
 #include <map>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 constexpr const char* kFamily = "WenQuanYi Micro Hei";
 constexpr const char* kFileName = "wqy-microhei.ttc";
+#endif
 constexpr const char* kDebianPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 struct FontState {
@@ -35,6 +40,10 @@ FontState& state() {
 
 /// fontconfig's file for the family, only if it really is that family's file (fontconfig
 /// answers every query with its best substitute).
+#ifdef __EMSCRIPTEN__
+// The browser build has no fontconfig and ships its font (platform::BundledFontPath).
+std::string SearchFontconfig() { return {}; }
+#else
 std::string SearchFontconfig() {
     std::string found;
     if (!FcInit()) return found;
@@ -57,6 +66,7 @@ std::string SearchFontconfig() {
     FcFini();
     return found;
 }
+#endif
 
 bool EnsureTtf() {
     static bool ok = [] {
@@ -85,6 +95,8 @@ const std::string& Fonts::FontPath() {
         s.searched = true;
         if (!s.overridePath.empty())
             s.resolved = s.overridePath;
+        else if (!platform::BundledFontPath().empty())
+            s.resolved = platform::BundledFontPath();
         else {
             s.resolved = SearchFontconfig();
             if (s.resolved.empty() && std::filesystem::exists(kDebianPath))

@@ -333,9 +333,15 @@ RenderModule::RenderModule(RenderOptions options) : options_(std::move(options))
         return;
     }
     videoInitialised_ = true;
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
+    // The page's canvas is sized by its style to fill the screen; a resizable window follows
+    // that size, drawn at the screen's full pixel density.
+    windowFlags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     window_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options_.width, options_.height, SDL_WINDOW_RESIZABLE);
+                         options_.width, options_.height, windowFlags);
     if (!window_) {
         Log::Error(std::string("cannot open the window: ") + SDL_GetError());
         return;
