@@ -1,33 +1,31 @@
-// HTTP GET over libcurl's multi interface, polled without blocking.
+// HTTP GET over libcurl's multi interface, polled without blocking. The browser build's
+// transfers are in HttpClientWeb.cpp; the request handles and the module are shared.
 #include "engine/net/HttpClient.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/net/HttpRequestState.h"
+
+#ifndef __EMSCRIPTEN__
+#include <curl/curl.h>
+
+#include <mutex>
+#endif
 
 namespace engine {
 
-namespace detail {
-struct HttpRequestState {
-    std::string url;
-    CURL* easy = nullptr;
-    HttpClient* owner = nullptr;  ///< while in flight
-    bool done = false;
-    bool bodyTooLarge = false;
-    size_t maxBody = 0;
-    int status = 0;
-    std::string body;
-    std::string error;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-};
-}  // namespace detail
-
 using detail::HttpRequestState;
 
+bool detail::IsHttpUrl(const std::string& url) {
+    std::string head = url.substr(0, 8);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
+#ifndef __EMSCRIPTEN__
 namespace {
 
 void GlobalInit() {
@@ -46,14 +44,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool IsHttpUrl(const std::string& url) {
-    std::string head = url.substr(0, 8);
-    std::transform(head.begin(), head.end(), head.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
-}
-
 }  // namespace
+#endif
 
 // --- HttpRequest ------------------------------------------------------------------------
 
@@ -84,7 +76,8 @@ void HttpRequest::Cancel() {
     if (state_->owner) state_->owner->Abandon(*state_, "cancelled");
 }
 
-// --- HttpClient -------------------------------------------------------------------------
+#ifndef __EMSCRIPTEN__
+// --- HttpClient over libcurl --------------------------------------------------------------
 
 HttpClient::HttpClient(HttpOptions options) : options_(options) {
     GlobalInit();
@@ -106,7 +99,7 @@ HttpRequest HttpClient::Start(const std::string& url) {
         Log::Warning("HTTP: " + why + ": " + url);
         return HttpRequest(state);
     };
-    if (!IsHttpUrl(url)) return fail("only http and https URLs are accepted");
+    if (!detail::IsHttpUrl(url)) return fail("only http and https URLs are accepted");
     CURL* easy = curl_easy_init();
     if (!easy || !multi_) {
         if (easy) curl_easy_cleanup(easy);
@@ -129,13 +122,14 @@ HttpRequest HttpClient::Start(const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Ballstream");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
+    static_assert(sizeof(state->errorBuffer) >= CURL_ERROR_SIZE);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, state.get());
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
         return fail("cannot start the transfer");
     }
-    state->easy = easy;
+    state->transfer = easy;
     state->owner = this;
     inFlight_.push_back(state);
     return HttpRequest(state);
@@ -157,7 +151,7 @@ void HttpClient::Poll() {
 
 void HttpClient::Finish(HttpRequestState& state, int curlCode) {
     long status = 0;
-    curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(static_cast<CURL*>(state.transfer), CURLINFO_RESPONSE_CODE, &status);
     state.status = static_cast<int>(status);
     if (state.bodyTooLarge || curlCode == CURLE_FILESIZE_EXCEEDED) {
         state.error =
@@ -171,10 +165,10 @@ void HttpClient::Finish(HttpRequestState& state, int curlCode) {
 }
 
 void HttpClient::Abandon(HttpRequestState& state, const std::string& error) {
-    if (state.easy) {
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), state.easy);
-        curl_easy_cleanup(state.easy);
-        state.easy = nullptr;
+    if (auto* easy = static_cast<CURL*>(state.transfer)) {
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+        curl_easy_cleanup(easy);
+        state.transfer = nullptr;
     }
     state.owner = nullptr;
     state.done = true;
@@ -185,6 +179,8 @@ void HttpClient::Abandon(HttpRequestState& state, const std::string& error) {
     // Last: erasing may drop the last reference to `state`.
     if (it != inFlight_.end()) inFlight_.erase(it);
 }
+
+#endif  // !__EMSCRIPTEN__
 
 // --- HttpModule -------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
-// HttpClient: HTTP GET requests over libcurl's multi interface, advanced without blocking
-// by Poll() once per frame. Only http and https URLs; redirects are not followed; a body
-// over the size limit fails the request.
+// HttpClient: HTTP GET requests over libcurl's multi interface (the browser's fetch in the
+// WebAssembly build), advanced without blocking by Poll() once per frame. Only http and
+// https URLs; redirects are not followed (the browser follows them itself); a body over the
+// size limit fails the request.
 //
 //   HttpRequest r = HttpModule::Of(rt).client().Start("http://host/cgi-bin/cgi_svrtime");
 //   ... each frame: if (r.IsDone()) { if (r.Succeeded()) use(r.Body()); else log(r.Error()); }
@@ -74,7 +75,7 @@ private:
     void Finish(detail::HttpRequestState& state, int curlCode);
     /// Takes a request out of the transfer and ends it with `error`.
     void Abandon(detail::HttpRequestState& state, const std::string& error);
-    void* multi_ = nullptr;  ///< CURLM*
+    void* multi_ = nullptr;  ///< CURLM* (unused in the browser)
     HttpOptions options_;
     std::vector<std::shared_ptr<detail::HttpRequestState>> inFlight_;
 };
