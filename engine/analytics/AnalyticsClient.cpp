@@ -3,6 +3,7 @@
 
 #include "engine/analytics/JsonLinesAnalyticsClient.h"
 #include "engine/app/App.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -14,7 +15,11 @@ AnalyticsModule& AnalyticsModule::Of(Runtime& rt) {
 std::shared_ptr<AnalyticsClient> AnalyticsModule::client() {
     if (!client_) {
         const App* app = App::Current();
-        if (app && !app->settings().dataDir.empty())
+        if (app && !app->settings().dataDir.empty() && platform::IsBrowser())
+            client_ = std::make_shared<JsonLinesAnalyticsClient>(
+                app->settings().dataDir,
+                [](const std::string& line) { platform::SendAnalyticsLine(line); });
+        else if (app && !app->settings().dataDir.empty())
             client_ = std::make_shared<JsonLinesAnalyticsClient>(app->settings().dataDir);
         else
             client_ = std::make_shared<NullAnalyticsClient>();

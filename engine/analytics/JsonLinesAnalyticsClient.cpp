@@ -1,4 +1,4 @@
-// The desktop analytics client: one JSON line per call in the data directory.
+// The analytics client: one JSON line per call, into the data directory or a sink.
 #include "engine/analytics/JsonLinesAnalyticsClient.h"
 
 #include <cctype>
@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -39,6 +40,9 @@ bool LooksLikeDeviceId(const std::string& s) {
 JsonLinesAnalyticsClient::JsonLinesAnalyticsClient(std::string dir)
     : dir_(std::move(dir)), path_(dir_ + "/" + kFileName) {}
 
+JsonLinesAnalyticsClient::JsonLinesAnalyticsClient(std::string dir, LineSink sink)
+    : dir_(std::move(dir)), sink_(std::move(sink)) {}
+
 std::string JsonLinesAnalyticsClient::NowIso8601() {
     using namespace std::chrono;
     const auto now = system_clock::now();
@@ -55,8 +59,13 @@ std::string JsonLinesAnalyticsClient::NowIso8601() {
 
 void JsonLinesAnalyticsClient::Append(const std::string& name, const nlohmann::json& params) {
     nlohmann::json line = {{"time", NowIso8601()}, {"name", name}, {"params", params}};
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (sink_) {
+        sink_(text);
+        return;
+    }
     std::ofstream out(path_, std::ios::app | std::ios::binary);
-    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (out) out << text << '\n';
     if (!out && !writeFailed_) {
         writeFailed_ = true;
         Log::Warning("analytics: cannot write " + path_ + "; events are dropped");
@@ -81,6 +90,8 @@ std::string JsonLinesAnalyticsClient::DeviceId() {
         id = NewDeviceId();
         std::ofstream out(file, std::ios::trunc);
         if (out) out << id << '\n';
+        out.close();
+        platform::PersistFiles();
     }
     deviceId_ = id;
     return deviceId_;

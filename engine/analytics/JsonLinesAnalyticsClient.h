@@ -1,8 +1,10 @@
-// JsonLinesAnalyticsClient: the desktop analytics client. Appends every call as one JSON
-// line {"time": ISO 8601 UTC, "name", "params"} to a file, and keeps a device identifier
-// in a file next to it.
+// JsonLinesAnalyticsClient: the analytics client. Turns every call into one JSON line
+// {"time": ISO 8601 UTC, "name", "params"} and appends it to a file (the desktop) or hands
+// it to a sink (the browser build: the page's console and hook); keeps a device identifier
+// in a file in the data directory.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,10 @@ class JsonLinesAnalyticsClient : public AnalyticsClient {
 public:
     /// Lines go to `dir`/analytics.jsonl, the device identifier to `dir`/analytics-device-id.
     explicit JsonLinesAnalyticsClient(std::string dir);
+    /// Takes each line (without its newline) instead of a file.
+    using LineSink = std::function<void(const std::string& line)>;
+    /// Lines go to `sink`; the device identifier still lives in `dir`.
+    JsonLinesAnalyticsClient(std::string dir, LineSink sink);
 
     void Start(const std::string& appKey, const std::string& channel) override;
     std::string DeviceId() override;
@@ -34,6 +40,7 @@ private:
     std::string dir_;
     std::string path_;
     std::string deviceId_;
+    LineSink sink_;
     bool writeFailed_ = false;
 };
 

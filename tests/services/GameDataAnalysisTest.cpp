@@ -2,6 +2,7 @@
 // and the end, and the one start event a run sends from the start menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
@@ -76,6 +77,24 @@ TEST(GameDataAnalysisTest, WritesStartLoginEventsAndEndAsJsonLines) {
     // The device identifier is kept: a second session logs in with the same one.
     JsonLinesAnalyticsClient again(dir.path());
     EXPECT_EQ(again.DeviceId(), device);
+}
+
+TEST(GameDataAnalysisTest, ASinkTakesTheSameLinesAndNoFileIsWritten) {
+    // The browser build's client: the page gets each line, the device stays in the folder.
+    prefs_test::TempDir dir;
+    std::vector<std::string> lines;
+    JsonLinesAnalyticsClient client(dir.path(), [&](const std::string& l) { lines.push_back(l); });
+    client.Start("0123456789ABCDEF0123456789ABCDEF", "web");
+    client.SendEvent("进入页面", {{"界面名称", "开始界面"}});
+    ASSERT_EQ(lines.size(), 2u);
+    const nlohmann::json start = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(start["params"], (nlohmann::json{{"appKey", MaskSecret("0123456789ABCDEF0123456789ABCDEF")},
+                                               {"channel", "web"}}));
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["params"]["界面名称"], "开始界面");
+    EXPECT_EQ(lines[1].find('\n'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/analytics.jsonl"));
+    const std::string device = client.DeviceId();
+    EXPECT_EQ(JsonLinesAnalyticsClient(dir.path()).DeviceId(), device);
 }
 
 TEST(GameDataAnalysisTest, KeyIsMaskedAndAnUnwritableFileNeverReachesTheGame) {
