@@ -4,64 +4,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/host/HostActivity.h"
 #include "engine/host/PayOverlay.h"
 
 namespace engine {
-namespace {
-
-/// The activity: forwards "Pay" to the host and accepts "login" and "Check". It holds the
-/// host only while the host is alive, since the game may keep the handle longer.
-class DesktopActivity : public HostObject {
-public:
-    DesktopActivity(DesktopHost* host, HostModule* module, std::weak_ptr<const char> alive)
-        : host_(host), module_(module), alive_(std::move(alive)) {}
-
-    HostValue Call(const std::string& method, const std::vector<HostValue>& args) override {
-        if (alive_.expired()) {
-            Log::Warning("host: the activity's host is gone; \"" + method + "\" is dropped");
-            return {};
-        }
-        module_->RecordCall(method);
-        if (method == "login" || method == "Check") {
-            Log::Info("host: " + method);
-            return {};
-        }
-        if (method == "Pay") return host_->Pay(args);
-        Log::Warning("host: the activity has no method \"" + method + "\"");
-        return {};
-    }
-
-private:
-    DesktopHost* host_;
-    HostModule* module_;
-    std::weak_ptr<const char> alive_;
-};
-
-class DesktopPlayerClass : public HostClass {
-public:
-    explicit DesktopPlayerClass(std::shared_ptr<HostObject> activity)
-        : activity_(std::move(activity)) {}
-    std::shared_ptr<HostObject> GetStatic(const std::string& field) override {
-        if (field == "currentActivity") return activity_;
-        Log::Warning("host: the player class has no static \"" + field + "\"");
-        return nullptr;
-    }
-
-private:
-    std::shared_ptr<HostObject> activity_;
-};
-
-template <class T>
-const T* Arg(const std::vector<HostValue>& args, size_t i) {
-    return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
-}
-
-}  // namespace
 
 DesktopHost::DesktopHost(HostModule& module, HostMode mode)
     : module_(module), mode_(mode), alive_(std::make_shared<const char>('h')) {
-    auto activity = std::make_shared<DesktopActivity>(this, &module_, alive_);
-    playerClass_ = std::make_shared<DesktopPlayerClass>(std::move(activity));
+    auto activity = std::make_shared<HostActivity>(
+        &module_, alive_, [this](const std::vector<HostValue>& args) { return Pay(args); });
+    playerClass_ = std::make_shared<HostPlayerClass>(std::move(activity));
 }
 
 DesktopHost::~DesktopHost() {
@@ -80,24 +32,13 @@ std::shared_ptr<HostClass> DesktopHost::FindClass(const std::string& name) {
 }
 
 HostValue DesktopHost::Pay(const std::vector<HostValue>& args) {
-    const float* price = Arg<float>(args, 0);
-    const std::string* name = Arg<std::string>(args, 1);
-    const std::string* description = Arg<std::string>(args, 2);
-    const std::string* key = Arg<std::string>(args, 3);
-    if (args.size() != 4 || !price || !name || !description || !key) {
-        Log::Warning("host: Pay expects (price, name, description, key); the request is dropped");
-        return false;
-    }
-    Request r;
-    r.key = *key;
-    r.price = *price;
-    r.name = *name;
-    r.description = *description;
     HostPurchaseRequest rec;
-    rec.key = r.key;
-    rec.price = r.price;
-    rec.name = r.name;
-    rec.description = r.description;
+    if (!ReadPayArguments(args, rec)) return false;
+    Request r;
+    r.key = rec.key;
+    r.price = rec.price;
+    r.name = rec.name;
+    r.description = rec.description;
     r.record = module_.RecordRequest(rec);
     Log::Info("host: purchase request \"" + r.key + "\": " + FormatHostPrice(r.price) + ", " +
               r.name + ", " + r.description);

@@ -10,6 +10,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/host/DesktopHost.h"
+#include "engine/host/WebHost.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -67,6 +69,13 @@ std::string FormatHostPrice(float price) {
 }
 
 HostModule::HostModule(Runtime& rt) : rt_(rt) {
+    if (platform::IsBrowser()) {
+        auto web = std::make_unique<WebHost>(*this);
+        web_ = web.get();
+        app_ = std::move(web);
+        Log::Info("host: the page's host, purchases are answered by the page");
+        return;
+    }
     HostMode mode = HostMode::Confirm;
     if (const App* app = App::Current())
         mode = ResolveHostMode(app->settings().host, app->settings().headless);
@@ -86,6 +95,7 @@ HostModule& HostModule::Of(Runtime& rt) {
 void HostModule::SetApplication(std::unique_ptr<HostApplication> app) {
     app_ = std::move(app);
     desktop_ = dynamic_cast<DesktopHost*>(app_.get());
+    web_ = dynamic_cast<WebHost*>(app_.get());
 }
 
 void HostModule::SetResultReceiver(const std::string& object, const std::string& method) {

@@ -21,6 +21,7 @@
 namespace engine {
 
 class DesktopHost;
+class WebHost;
 
 /// How the desktop host answers a purchase: confirm it at once, cancel it at once, or ask
 /// the player in an overlay.
@@ -61,7 +62,7 @@ public:
     static constexpr const char* kDefaultResultMethod = "GetPayMessgae";
 
     /// The desktop host, in the mode that the running app's settings choose (confirm when
-    /// no app runs: tests).
+    /// no app runs: tests); in the browser, the page's host (WebHost).
     explicit HostModule(Runtime& rt);
     ~HostModule() override;
 
@@ -74,6 +75,8 @@ public:
     HostApplication& application() { return *app_; }
     /// The desktop host, or nullptr when another host was installed.
     DesktopHost* desktop() { return desktop_; }
+    /// The browser's host (the browser build's default), or nullptr.
+    WebHost* web() { return web_; }
     /// Installs another host (tests: a host without an activity). Handles taken from the
     /// old host stop working.
     void SetApplication(std::unique_ptr<HostApplication> app);
@@ -113,6 +116,7 @@ private:
     Runtime& rt_;
     std::unique_ptr<HostApplication> app_;
     DesktopHost* desktop_ = nullptr;
+    WebHost* web_ = nullptr;
     std::string resultObject_ = kDefaultResultObject;
     std::string resultMethod_ = kDefaultResultMethod;
     std::vector<std::string> queue_;
