@@ -15,30 +15,22 @@
 #include <string>
 #include <vector>
 
+#include "bench/field/GameField.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputModule.h"
 #include "engine/physics/BallIntegrator.h"
-#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/render/Camera.h"
 #include "engine/render/RenderModule.h"
-#include "engine/res/Resources.h"
 #include "engine/tween/TweenModule.h"
-#include "framework/QEventSingleton.h"
 #include "framework/Singleton.h"
-#include "framework/audio/QAudioSingleton.h"
-#include "framework/pool/QPoolSingleton.h"
-#include "game/Block.h"
-#include "game/CreateCtr.h"
 #include "game/GameMain.h"
-#include "shooting/BallCtr.h"
-#include "shooting/BatteryCtr.h"
 
 using namespace engine;
+using namespace benchfield;
 
 // Every allocation of the process is counted, so a benchmark can report what one step costs.
 // GCC takes the malloc/free pair of the replaced operators for a mismatch once inlined.
@@ -62,92 +54,6 @@ void operator delete(void* p, std::size_t) noexcept {
 }
 
 namespace {
-
-constexpr int kBalls = 150;
-constexpr int kRows = 10;
-constexpr float kPitch = 9.0f / 7.0f;
-constexpr float kStepX = kPitch - 0.12f;
-
-Vector2 BlockCentre(int row, int col) {
-    return {-4.5f + 0.06f + kStepX * 0.5f + col * kPitch, 8.0f - kStepX * 0.5f - row * kPitch};
-}
-
-void Wall(Scene& scene, const char* name, Vector2 pos, Vector2 size) {
-    GameObject* go = scene.CreateObject(name);
-    go->layer = 11;
-    go->transform().SetPosition(pos);
-    go->AddComponent<BoxCollider2D>()->SetSize(size);
-}
-
-/// The game's field in `rt`: walls, ten lines of seven shipped cube blocks that never break,
-/// the launcher with its pool, and the run's values; then the stream fills to 150 balls.
-void BuildGameField(Runtime& rt, int balls = kBalls) {
-    ResetSingletonsForTests();
-    Scene& scene = rt.scene();
-    GameObject* cam = scene.CreateObject("Main Camera");
-    cam->tag = "MainCamera";
-    cam->AddComponent<Camera>()->orthographicSize = 8.0f;
-    QEventSingleton::Instance()->Init();
-    QPoolSingleton::Instance()->Init();
-    QAudioSingleton::Instance()->Init();
-    GameMain* gm = GameMain::Instance();
-    gm->stepX = kStepX;
-    gm->ballSpeed = 12.5f;
-    gm->firepower = 1;
-    gm->maxShootBallCount = balls;
-    gm->isCreateBall = true;
-    gm->isReady = true;
-    CreateCtr::Instance();
-    Wall(scene, "topWall", {0, 7.4f}, {10, 0.5f});
-    Wall(scene, "bottomWall", {0, -7.45f}, {10, 0.5f});
-    Wall(scene, "leftWall", {-4.75f, 0}, {0.5f, 17});
-    Wall(scene, "rightWall", {4.75f, 0}, {0.5f, 17});
-    const GameObject* cube = Resources::LoadPrefab("Prefabs/Blocks/Cube");
-    for (int row = 0; row < kRows; ++row)
-        for (int col = 0; col < 7; ++col) {
-            GameObject* b = scene.Instantiate(cube);
-            b->transform().SetPosition(BlockCentre(row, col));
-            b->transform().SetLocalScale({kStepX, kStepX});
-            Block* block = b->GetComponent<Block>();
-            block->_count = 1 << 30;
-            block->SumBlockValue = 1 << 30;
-        }
-    GameObject* ballTf = scene.CreateObject("BallTf");
-    ballTf->tag = "BallTf";
-    GameObject* send = scene.CreateObject("Send");
-    send->tag = "SendPos";
-    send->SetActive(false);
-    send->transform().SetPosition({0, -6.8f});
-    GameObject* muzzle = scene.CreateObject("SendBallPos", &send->transform());
-    muzzle->transform().SetLocalPosition({0, 0.3f});
-    auto* bat = send->AddComponent<BatteryCtr>();
-    bat->ballTemplate = Resources::LoadPrefab("Prefabs/Ball");
-    bat->sendBallPos = muzzle;
-    send->SetActive(true);
-    if (balls > kBalls) {
-        // The benchmark-only scene: balls beyond the pool's limit, placed and pushed directly,
-        // once the launcher has started (it moves the ball container to its muzzle).
-        rt.Frame(0.02);
-        gm->isCreateBall = false;
-        const GameObject* ballTemplate = Resources::LoadPrefab("Prefabs/Ball");
-        Random::Seed(1);
-        for (int i = 0; i < balls; ++i) {
-            GameObject* ball = scene.Instantiate(ballTemplate, &ballTf->transform());
-            ball->transform().SetPosition({Random::Range(-4.3f, 4.3f), Random::Range(-6.9f, -5.0f)});
-            float a = Random::Range(10.0f, 170.0f) * kDeg2Rad;
-            ball->GetComponent<Rigidbody2D>()->SetVelocity({12.5f * std::cos(a), 12.5f * std::sin(a)});
-        }
-        gm->ShootBallCount = balls;
-        for (int i = 0; i < 400; ++i) rt.Frame(0.02);
-        return;
-    }
-    bat->Reset();
-    // Fan the stream out while it fills, so the balls spread over the field.
-    for (int i = 0; i < 400; ++i) {
-        bat->transform().SetLocalRotation(std::sin(i * 0.07f) * 70.0f);
-        rt.Frame(0.02);
-    }
-}
 
 /// range(0) balls; range(1) 1: balls in the swept integrator, 0: in Box2D's solver.
 void BM_GameFixedStep(benchmark::State& state) {
