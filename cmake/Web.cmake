@@ -1,0 +1,78 @@
+# The browser build (emcmake cmake ...): the libraries come as static WebAssembly archives
+# from BALLSTREAM_WEB_DEPS (made by web/deps.sh), the header-only ones from
+# BALLSTREAM_WEB_HEADERS (Debian's headers, gathered by scripts/web), and the game is linked
+# into index.html/.js/.wasm/.data with its assets and its font preloaded.
+
+set(BALLSTREAM_WEB_DEPS "" CACHE PATH "Prefix with the static WebAssembly libraries")
+set(BALLSTREAM_WEB_HEADERS "" CACHE PATH "Folder with the header-only libraries' headers")
+set(BALLSTREAM_WEB_FONT "" CACHE FILEPATH "The UI font for the page (a subset)")
+foreach(var BALLSTREAM_WEB_DEPS BALLSTREAM_WEB_HEADERS BALLSTREAM_WEB_FONT)
+  if(NOT EXISTS "${${var}}")
+    message(FATAL_ERROR "${var} is not set or missing: \"${${var}}\" (run scripts/web)")
+  endif()
+endforeach()
+
+# Static archives by their full path: a plain -lSDL2_mixer makes emcc look for a port that it
+# would download.
+set(BALLSTREAM_WEB_LIBS)
+foreach(lib SDL2_ttf SDL2_image SDL2_mixer SDL2 freetype box2d sqlite3 pugixml)
+  set(archive "${BALLSTREAM_WEB_DEPS}/lib/lib${lib}.a")
+  if(NOT EXISTS "${archive}")
+    message(FATAL_ERROR "missing ${archive} (run web/deps.sh)")
+  endif()
+  list(APPEND BALLSTREAM_WEB_LIBS "${archive}")
+endforeach()
+
+# Exceptions are part of the code's contract (JSON parsing, option parsing, the event bus).
+# WebAssembly's own exception handling costs nothing until one is thrown.
+set(BALLSTREAM_WEB_EH -fwasm-exceptions)
+
+add_library(ballstream_web_deps INTERFACE)
+# Before emscripten's sysroot, which has the headers of SDL 1 under include/SDL.
+target_include_directories(ballstream_web_deps BEFORE INTERFACE
+  "${BALLSTREAM_WEB_DEPS}/include/SDL2" "${BALLSTREAM_WEB_DEPS}/include")
+target_include_directories(ballstream_web_deps SYSTEM INTERFACE "${BALLSTREAM_WEB_HEADERS}")
+target_compile_definitions(ballstream_web_deps INTERFACE
+  SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY=1 SPDLOG_NO_THREAD_ID)
+# clang 14 has coroutines only as std::experimental and warns at every co_await, not only
+# where the header is included (engine/core/Coroutine.h).
+target_compile_options(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_EH}
+  -Wno-deprecated-experimental-coroutine)
+target_link_libraries(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_LIBS})
+target_link_options(ballstream_web_deps INTERFACE
+  ${BALLSTREAM_WEB_EH}
+  "-sALLOW_MEMORY_GROWTH=1"
+  "-sINITIAL_MEMORY=64MB"
+  "-sTOTAL_STACK=1MB"
+  # SDL's audio needs these two JavaScript helpers; read from a file so that no shell sees
+  # their dollar signs.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library-funcs.json"
+  "-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"UTF8ToString\",\"FS\"]"
+  "-sMINIFY_HTML=0"
+  "-sFETCH=1"
+  "-sFORCE_FILESYSTEM=1"
+  "-lidbfs.js")
+
+function(ballstream_web_targets)
+  set(src "${CMAKE_CURRENT_SOURCE_DIR}")
+  set_target_properties(ballstream PROPERTIES OUTPUT_NAME index SUFFIX ".html")
+  target_link_options(ballstream PRIVATE
+    "SHELL:--shell-file ${src}/web/shell.html"
+    "SHELL:--preload-file ${src}/assets@/assets"
+    "SHELL:--preload-file ${BALLSTREAM_WEB_FONT}@/fonts/ui.ttf")
+  set_property(TARGET ballstream APPEND PROPERTY LINK_DEPENDS
+    "${src}/web/shell.html" "${BALLSTREAM_WEB_FONT}")
+  # The assets are packed at link time: relink when one changes.
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${src}/assets/*")
+  set_property(TARGET ballstream APPEND PROPERTY LINK_DEPENDS ${assets})
+
+  # The game's fixed step measured in the browser (bench.html), beside the native benchmark.
+  add_executable(ballstream_stepbench bench/field/GameField.cpp bench/web/StepBench.cpp)
+  target_link_libraries(ballstream_stepbench PRIVATE ballstream_core)
+  set_target_properties(ballstream_stepbench PROPERTIES OUTPUT_NAME bench SUFFIX ".html")
+  target_link_options(ballstream_stepbench PRIVATE
+    "SHELL:--shell-file ${src}/web/bench-shell.html"
+    "SHELL:--preload-file ${src}/assets@/assets")
+  set_property(TARGET ballstream_stepbench APPEND PROPERTY LINK_DEPENDS
+    "${src}/web/bench-shell.html" ${assets})
+endfunction()
