@@ -54,6 +54,11 @@ async function openPhone(width, height) {
   const context = await browser.newContext({
     viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
   });
+  // The page's analytics hook, as an embedding page would define it.
+  await context.addInitScript(() => {
+    window.analyticsSeen = [];
+    window.BallstreamAnalytics = (event) => window.analyticsSeen.push(event);
+  });
   const page = await context.newPage();
   const problems = [];
   page.on("console", (m) => {
@@ -67,7 +72,8 @@ async function openPhone(width, height) {
 async function load(page) {
   await page.goto(`${origin}/`);
   await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
-  await waitState(page, (s) => s.window === "StartUICtr" && s.NetTime && s.NetTime.isConnectNet,
+  // The time came over the browser's fetch from the page's host and was read.
+  await waitState(page, (s) => s.window === "StartUICtr" && s.NetTime && s.NetTime.year >= 2000,
                   "the start menu with the network time");
 }
 
@@ -149,6 +155,8 @@ test("a phone plays, pays, goes back and keeps its progress over a reload", { ti
   await load(page);
   await takeSignIn(page);
   await page.screenshot({ path: path.join(shots, "menu-360x640.png") });
+  const seen = await page.evaluate(() => window.analyticsSeen.map((e) => e.name));
+  for (const name of ["start", "account", "进入页面"]) assert.ok(seen.includes(name), `analytics ${name}: ${seen}`);
 
   // A purchase: the game asks the page, the page's payment screen confirms, stars arrive.
   await tap(page, "btnShop");
