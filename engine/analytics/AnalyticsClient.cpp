@@ -15,14 +15,14 @@ AnalyticsModule& AnalyticsModule::Of(Runtime& rt) {
 std::shared_ptr<AnalyticsClient> AnalyticsModule::client() {
     if (!client_) {
         const App* app = App::Current();
-        if (app && !app->settings().dataDir.empty() && platform::IsBrowser())
-            client_ = std::make_shared<JsonLinesAnalyticsClient>(
-                app->settings().dataDir,
-                [](const std::string& line) { platform::SendAnalyticsLine(line); });
-        else if (app && !app->settings().dataDir.empty())
-            client_ = std::make_shared<JsonLinesAnalyticsClient>(app->settings().dataDir);
-        else
+        const std::string dir = app ? app->settings().dataDir : std::string();
+        if (dir.empty())
             client_ = std::make_shared<NullAnalyticsClient>();
+        else if (platform::IsBrowser())  // the page's console and hook instead of a file
+            client_ = std::make_shared<JsonLinesAnalyticsClient>(
+                dir, [](const std::string& line) { platform::SendAnalyticsLine(line); });
+        else
+            client_ = std::make_shared<JsonLinesAnalyticsClient>(dir);
     }
     return client_;
 }

@@ -170,6 +170,12 @@ void HttpClient::Abandon(HttpRequestState& state, const std::string& error) {
         curl_easy_cleanup(easy);
         state.transfer = nullptr;
     }
+    Forget(state, error);
+}
+
+#endif  // !__EMSCRIPTEN__
+
+void HttpClient::Forget(HttpRequestState& state, const std::string& error) {
     state.owner = nullptr;
     state.done = true;
     if (&error != &state.error) state.error = error;
@@ -179,8 +185,6 @@ void HttpClient::Abandon(HttpRequestState& state, const std::string& error) {
     // Last: erasing may drop the last reference to `state`.
     if (it != inFlight_.end()) inFlight_.erase(it);
 }
-
-#endif  // !__EMSCRIPTEN__
 
 // --- HttpModule -------------------------------------------------------------------------
 

@@ -75,6 +75,8 @@ private:
     void Finish(detail::HttpRequestState& state, int curlCode);
     /// Takes a request out of the transfer and ends it with `error`.
     void Abandon(detail::HttpRequestState& state, const std::string& error);
+    /// Ends a request whose transfer is closed: done with `error`, out of the list.
+    void Forget(detail::HttpRequestState& state, const std::string& error);
     void* multi_ = nullptr;  ///< CURLM* (unused in the browser)
     HttpOptions options_;
     std::vector<std::shared_ptr<detail::HttpRequestState>> inFlight_;

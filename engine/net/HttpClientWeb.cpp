@@ -4,7 +4,6 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/fetch.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -103,13 +102,7 @@ void HttpClient::Abandon(HttpRequestState& state, const std::string& error) {
         state.transfer = nullptr;
         emscripten_fetch_close(fetch);
     }
-    state.owner = nullptr;
-    state.done = true;
-    if (&error != &state.error) state.error = error;
-    auto it =
-        std::find_if(inFlight_.begin(), inFlight_.end(),
-                     [&](const std::shared_ptr<HttpRequestState>& s) { return s.get() == &state; });
-    if (it != inFlight_.end()) inFlight_.erase(it);
+    Forget(state, error);
 }
 
 }  // namespace engine
