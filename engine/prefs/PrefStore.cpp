@@ -419,24 +419,34 @@ void PrefStore::NoteWriteFailure(const char* what, std::string_view key) {
                " failed: " + (db_ ? sqlite3_errmsg(db_) : "no store"));
 }
 
-bool PrefStore::Write(std::string_view key, PrefKind kind,
-                      const std::function<void(sqlite3_stmt*)>& bindValue) {
+bool PrefStore::Change(const char* what, std::string_view key,
+                       sqlite3_stmt* (*pick)(const Statements&),
+                       const std::function<void(sqlite3_stmt*)>& bind) {
     if (!stmts_) {
-        NoteWriteFailure("write of", key);
+        NoteWriteFailure(what, key);
         return false;
     }
-    sqlite3_stmt* st = stmts_->upsert;
+    sqlite3_stmt* st = pick(*stmts_);
     ResetOnExit reset{st};
     sqlite3_reset(st);
-    BindText(st, 1, key);
-    sqlite3_bind_text(st, 2, PrefKindName(kind), -1, SQLITE_STATIC);
-    bindValue(st);
+    bind(st);
     if (sqlite3_step(st) != SQLITE_DONE) {
-        NoteWriteFailure("write of", key);
+        NoteWriteFailure(what, key);
         return false;
     }
     if (levelFailed_.empty()) Committed();
     return true;
+}
+
+bool PrefStore::Write(std::string_view key, PrefKind kind,
+                      const std::function<void(sqlite3_stmt*)>& bindValue) {
+    return Change(
+        "write of", key, [](const Statements& s) { return s.upsert; },
+        [&](sqlite3_stmt* st) {
+            BindText(st, 1, key);
+            sqlite3_bind_text(st, 2, PrefKindName(kind), -1, SQLITE_STATIC);
+            bindValue(st);
+        });
 }
 
 bool PrefStore::SetInt(std::string_view key, std::int32_t value) {
@@ -458,36 +468,15 @@ bool PrefStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool PrefStore::DeleteKey(std::string_view key) {
-    if (!stmts_) {
-        NoteWriteFailure("delete of", key);
-        return false;
-    }
-    sqlite3_stmt* st = stmts_->del;
-    ResetOnExit reset{st};
-    sqlite3_reset(st);
-    BindText(st, 1, key);
-    if (sqlite3_step(st) != SQLITE_DONE) {
-        NoteWriteFailure("delete of", key);
-        return false;
-    }
-    if (levelFailed_.empty()) Committed();
-    return true;
+    return Change(
+        "delete of", key, [](const Statements& s) { return s.del; },
+        [&](sqlite3_stmt* st) { BindText(st, 1, key); });
 }
 
 bool PrefStore::DeleteAll() {
-    if (!stmts_) {
-        NoteWriteFailure("delete of", "all keys");
-        return false;
-    }
-    sqlite3_stmt* st = stmts_->delAll;
-    ResetOnExit reset{st};
-    sqlite3_reset(st);
-    if (sqlite3_step(st) != SQLITE_DONE) {
-        NoteWriteFailure("delete of", "all keys");
-        return false;
-    }
-    if (levelFailed_.empty()) Committed();
-    return true;
+    return Change(
+        "delete of", "all keys", [](const Statements& s) { return s.delAll; },
+        [](sqlite3_stmt*) {});
 }
 
 void PrefStore::Committed() {

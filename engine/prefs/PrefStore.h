@@ -138,6 +138,10 @@ class PrefStore {
     void Close();
     bool Exec(const char* sql);
     bool Write(std::string_view key, PrefKind kind, const std::function<void(sqlite3_stmt*)>&);
+    /// Runs one changing statement, picked from the prepared ones and filled by `bind`: a
+    /// failure is logged as `what` `key`, a success outside a transaction is committed.
+    bool Change(const char* what, std::string_view key, sqlite3_stmt* (*pick)(const Statements&),
+                const std::function<void(sqlite3_stmt*)>& bind);
     sqlite3_stmt* FindRow(std::string_view key) const;
     void NoteWriteFailure(const char* what, std::string_view key);
     bool BeginLevel();
