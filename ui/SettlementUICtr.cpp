@@ -12,6 +12,7 @@
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
 #include "framework/ui/QUISingleton.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "ui/ShopUICtr.h"
@@ -70,12 +71,15 @@ void SettlementUICtr::Enter() {
     QUIPanel::Enter();
     SetShown(txt_record, false);
     SetShown(txt_CurrentStar, true);
-    InitStar();
+    // The run's payout and a new best score reach the store together.
+    engine::PlayerPrefs::Transaction([this] {
+        InitStar();
+        UpdateScoreCount();
+    });
     ShowDoubleBtnState();
     ChangeBtnColor();
     UpdateStarCount();
     UpdateCurrentStar();
-    UpdateScoreCount();
     UpdateBallCost();
     UpdateFireCost();
     UpdateSpeedCost();
@@ -96,14 +100,16 @@ void SettlementUICtr::Exit() {
 void SettlementUICtr::InitStar() {
     GameMain* gm = GameMain::Instance();
     starTemp1 = gm->star;
+    int payout = gm->currentStar;
     if (engine::PlayerPrefs::GetString(SaveKeys::DoubleCoin) != "true") {
         engine::Log::Info("没有双倍金币");
-        starTemp2 = gm->currentStar;
     } else {
         engine::Log::Info("有双倍金币");
-        starTemp2 = 2 * gm->currentStar;
+        payout = Economy::Mul(gm->currentStar, 2);
     }
-    gm->star += starTemp2;
+    // At the top of the balance only what still fits is paid (and counted up).
+    gm->star = Economy::AddStars(gm->star, payout);
+    starTemp2 = gm->star - starTemp1;
     gm->currentStar = 0;
     engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, gm->star);
 }

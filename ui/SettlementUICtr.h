@@ -51,7 +51,7 @@ public:
     void Exit() override;
 
     /// Pays GameMain.currentStar (twice with "DoubleCoin" = "true") into the balance and
-    /// stores it at once.
+    /// stores it (Enter runs it in one transaction with UpdateScoreCount).
     void InitStar();
     void UpdateStarCount();
     void UpdateCurrentStar();
