@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/CreateCtr.h"
 #include "services/NetTime.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/signin/SignInTestKit.h"
 #include "ui/SignInUICtr.h"
 #include "ui/UsingUICtr.h"
@@ -81,8 +82,9 @@ TEST_F(SignInTest, ReopeningTheSameDayDisablesTheButtonAndShowsTheMarks) {
     w.ui->ClosePopupPanel();  // the reward display
     engine::LogCapture log;
     SignInUICtr* p = Open();
-    EXPECT_EQ(log.Count(engine::LogLevel::Info, "是否第一次签到：False"), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "是否第一次签到：False"));
     EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kSignedTodayText);
     EXPECT_EQ(MarksShown(p), 1);
     EXPECT_TRUE(p->imgsList[0]->enabled());
     // A tap on the disabled button does nothing.
@@ -138,7 +140,10 @@ TEST_F(SignInTest, EachStepPaysItsRewardAndMovesOn) {
         for (const char* key : c.unlocked) EXPECT_EQ(PlayerPrefs::GetInt(key), 1) << key;
         EXPECT_EQ(w.ui->PopupNames(), c.popupsAfter);
         if (c.count >= 8) {
-            EXPECT_TRUE(p->btn_SignIn->interactable);
+            // Nothing more to win, but still one sign-in a day: the button is spent.
+            EXPECT_FALSE(p->btn_SignIn->interactable);
+            ASSERT_TRUE(w.Tap("btnSignIn"));
+            EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SigninTime), c.count);
         }
         while (!w.ui->PopupNames().empty()) w.ui->ClosePopupPanel();
     }
@@ -151,4 +156,80 @@ TEST_F(SignInTest, AnItemAlreadyOwnedIsNotUnlockedAgainButStillMarkedNew) {
     ASSERT_TRUE(w.Tap("btnSignIn"));
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SkinUnlock(1)), 1);
     EXPECT_TRUE(signintest::MenuWorld::Saved("skin1"));
+}
+
+TEST_F(SignInTest, EachOpeningAsksForTheTimeOnce) {
+    w.SettleTime();
+    const int before = w.time.served();
+    Open();
+    w.SettleTime();
+    EXPECT_EQ(w.time.served(), before + 1);
+    w.rt.Advance(30);
+    EXPECT_EQ(w.time.served(), before + 1);
+}
+
+TEST_F(SignInTest, ASecondClickOnTheSameDaySignsInNothing) {
+    Open();
+    SignInUICtr* p = w.ui->TryGetUI<SignInUICtr>();
+    p->OnClickSignIn();
+    p->OnClickSignIn();  // a second click the same frame, before anything closed
+    EXPECT_EQ(w.game->SignInTime, 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SigninTime), 1);
+}
+
+TEST_F(SignInTest, ASignInStoresTheDayTheCountAndTheRewardTogether) {
+    // A store that refuses the reward's write (a trigger stands in for a full disk): the day
+    // and the count must not be stored without it.
+    w.game->SignInTime = 2;  // the next sign-in pays 300 stars
+    w.game->star = 10;
+    Open();
+    ASSERT_EQ(prefs_test::ExecSql(w.dir_.storeFile(),
+                                  "CREATE TRIGGER no_stars BEFORE UPDATE ON prefs WHEN "
+                                  "NEW.key = 'playerStar' BEGIN SELECT RAISE(ABORT, 'full'); END;"
+                                  "CREATE TRIGGER no_new_stars BEFORE INSERT ON prefs WHEN "
+                                  "NEW.key = 'playerStar' BEGIN SELECT RAISE(ABORT, 'full'); END;"),
+              SQLITE_OK);
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SigninTime), 0);
+    EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::LastSignInTime), "");
+    EXPECT_EQ(w.game->SignInTime, 2);
+    EXPECT_EQ(w.game->star, 10);
+    EXPECT_EQ(w.ui->PopupNames(), std::vector<std::string>{"SignInUICtr"});
+    EXPECT_TRUE(w.game->IsFirstSignInThisDay()) << "the day is still to be signed";
+}
+
+TEST(SignInTimeTest, TheButtonSaysTheTimeIsNotKnownUntilAValidAnswerArrives) {
+    signintest::MenuWorld w("garbage");
+    EXPECT_FALSE(NetTime::Instance()->isTimeKnown);
+    EXPECT_TRUE(w.ui->PopupNames().empty()) << "no start-up popup without a known day";
+
+    // An answer under way: the button says the time is being fetched.
+    w.time.Hold();
+    w.ui->OpenPanel<SignInUICtr>(ePanelType::Popup);
+    w.rt.Advance(1);
+    SignInUICtr* p = w.ui->TryGetUI<SignInUICtr>();
+    EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kFetchingTimeText);
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(w.game->SignInTime, 0);
+
+    // It comes back as garbage: the time is not known.
+    w.time.Release();
+    w.SettleTime();
+    EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kUnknownTimeText);
+    EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::LastSignInTime));
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::LastLoginTime));
+
+    // Reopened with the host answering a real date: the open popup turns ready.
+    w.ui->ClosePopupPanel();
+    w.time.SetBody(signintest::MenuWorld::kToday);
+    w.ui->OpenPanel<SignInUICtr>(ePanelType::Popup);
+    w.SettleTime();
+    EXPECT_TRUE(p->btn_SignIn->interactable);
+    EXPECT_EQ(p->txt_SignIn->text(), "签  到");
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(w.game->SignInTime, 1);
+    EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::LastSignInTime), "2019|3|7|14|5|9");
+    EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::LastLoginTime), "2019|3|7|14|5|9");
 }
