@@ -12,6 +12,7 @@
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/signin/SignInTestKit.h"
 #include "ui/SignInUICtr.h"
+#include "ui/StartUICtr.h"
 #include "ui/UsingUICtr.h"
 
 using engine::PlayerPrefs;
@@ -232,4 +233,42 @@ TEST(SignInTimeTest, TheButtonSaysTheTimeIsNotKnownUntilAValidAnswerArrives) {
     EXPECT_EQ(w.game->SignInTime, 1);
     EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::LastSignInTime), "2019|3|7|14|5|9");
     EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::LastLoginTime), "2019|3|7|14|5|9");
+}
+
+TEST(MenuRefreshTest, TheMenuShowsWhatChangedWhenTheScreenOverItCloses) {
+    signintest::MenuWorld w;
+    StartUICtr* menu = w.ui->TryGetUI<StartUICtr>();
+    ASSERT_TRUE(menu);
+    auto shownStars = [&] { return menu->txt_Count->text(); };
+    ASSERT_EQ(shownStars(), "0");
+
+    // The shop: 300 stars bought, the shop closed by its corner button.
+    ASSERT_TRUE(w.Tap("btnShop"));
+    ASSERT_TRUE(w.Tap("btnBuyStar1"));
+    ASSERT_TRUE(w.Tap("btnClose"));
+    EXPECT_EQ(shownStars(), "300");
+
+    // The upgrade screen: a level bought, back through its background.
+    ASSERT_TRUE(w.Tap("btnUpgrade"));
+    ASSERT_TRUE(w.Tap("btnUpCount"));
+    ASSERT_TRUE(w.TapBackground());
+    EXPECT_EQ(w.ui->WindowName(), "StartUICtr");
+    EXPECT_EQ(shownStars(), "290");
+
+    // The sign-in: day one's ball, then the reward display closed: the red point is up.
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    ASSERT_EQ(w.ui->PopupNames(), std::vector<std::string>{"UsingUICtr"});
+    ASSERT_TRUE(w.Tap("btnClose"));
+    EXPECT_TRUE(w.ui->PopupNames().empty());
+    EXPECT_TRUE(menu->img_point->gameObject()->activeSelf());
+
+    // Day three (another day): 300 stars, and the popup gives way to the menu at once.
+    w.game->SignInTime = 2;
+    engine::PlayerPrefs::DeleteKey(SaveKeys::LastSignInTime);
+    NetTime::Instance()->lastSignInTime.clear();
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_TRUE(w.ui->PopupNames().empty());
+    EXPECT_EQ(shownStars(), "590");
 }
