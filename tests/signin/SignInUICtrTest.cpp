@@ -160,6 +160,9 @@ TEST_F(SignInTest, AnItemAlreadyOwnedIsNotUnlockedAgainButStillMarkedNew) {
 }
 
 TEST_F(SignInTest, EachOpeningAsksForTheTimeOnce) {
+    // A player who signed in yesterday: the rule compares against a real last time.
+    PlayerPrefs::SetString(SaveKeys::LastSignInTime, "2019|3|6|10|0|0");
+    NetTime::Instance()->lastSignInTime = "2019|3|6|10|0|0";
     w.SettleTime();
     const int before = w.time.served();
     Open();

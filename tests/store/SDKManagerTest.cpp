@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "services/QSDKManager.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/store/StoreTestKit.h"
 
 using namespace engine;
@@ -104,6 +105,25 @@ TEST(SDKManagerGrantTest, BalancesNearTheTopSaturateInsteadOfWrapping) {
     s.Paid("gold_20000");
     EXPECT_EQ(s.game()->star, 2147483647);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 2147483647);
+}
+
+TEST(SDKManagerGrantTest, TheBalanceAndTheProductsKeyAreStoredTogetherOrNotAtAll) {
+    WaitingStore s;
+    s.game()->star = 42;
+    PlayerPrefs::SetInt(SaveKeys::PlayerStar, 7);
+    // The store refuses the product's key (a trigger stands in for a failing disk).
+    ASSERT_EQ(prefs_test::ExecSql(s.dir.storeFile(),
+                                  "CREATE TRIGGER no_key BEFORE INSERT ON prefs WHEN "
+                                  "NEW.key = 'DoubleCoin' BEGIN SELECT RAISE(ABORT, 'full'); END;"),
+              SQLITE_OK);
+    LogCapture log;
+    s.bridge->GameToAndroid("gold_double");
+    s.Paid("gold_double");
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 7) << "no balance without its key";
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::DoubleCoin));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "购买结果没有存下"));
+    // Paid for: the screens still hear of it.
+    EXPECT_EQ(s.events.raised, std::vector<std::string>{EventName::ShowBtnState});
 }
 
 TEST(SDKManagerRequestTest, OneQuestionAtATimeAndAnUnpaidEndLetsTheNextOneAsk) {
