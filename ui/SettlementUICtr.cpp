@@ -51,6 +51,7 @@ void SettlementUICtr::Init() {
     btn_UpFire = GetGo<engine::Button>("btnUpFire");
     btn_UpSpeed = GetGo<engine::Button>("btnUpSpeed");
     btn_WatchAd = GetGo<engine::Button>("btnWatchAd");
+    doubleLook_ = CaptureLook(btn_WatchAd.get());
     btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
     btn_Bg = GetGo<engine::Button>("imgBg");
 
@@ -179,7 +180,8 @@ void SettlementUICtr::ChangeBtnColor() {
 }
 
 void SettlementUICtr::ShowDoubleBtnState() {
-    if (btn_WatchAd) btn_WatchAd->interactable = !GameMain::Instance()->isDoubleBuff;
+    // Bought and waiting for the next run: greyed out, as it cannot be bought again.
+    ShowInteractable(btn_WatchAd.get(), !GameMain::Instance()->isDoubleBuff, doubleLook_);
 }
 
 void SettlementUICtr::SettleShownTotal() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
 
 namespace engine {
@@ -83,4 +84,7 @@ public:
 private:
     /// After a purchase the shown total is the real one and nothing is left to count.
     void SettleShownTotal();
+
+    /// The double-attributes button's own colours, to undo its greyed-out look.
+    ButtonLook doubleLook_;
 };

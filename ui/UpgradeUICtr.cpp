@@ -111,6 +111,7 @@ void UpgradeUICtr::Init() {
     btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
     btn_AddStar = GetGo<engine::Button>("btnAddStar");
     btn_WatchAd = GetGo<engine::Button>("btnWatchAd");
+    doubleLook_ = CaptureLook(btn_WatchAd.get());
     btn_Bg = GetGo<engine::Button>("imgBg");
 
     if (btn_UpCount) AddEventOnBtn(btn_UpCount.get(), [this] { OnClickCountUp(); });
@@ -168,7 +169,8 @@ void UpgradeUICtr::ChangeBtnColor() {
 }
 
 void UpgradeUICtr::ShowDoubleBtnState() {
-    if (btn_WatchAd) btn_WatchAd->interactable = !GameMain::Instance()->isDoubleBuff;
+    // Bought and waiting for the next run: greyed out, as it cannot be bought again.
+    ShowInteractable(btn_WatchAd.get(), !GameMain::Instance()->isDoubleBuff, doubleLook_);
 }
 
 void UpgradeUICtr::OnClickCountUp() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
 
 namespace engine {
@@ -89,4 +90,7 @@ public:
 
 private:
     void RefreshAll();
+
+    /// The double-attributes button's own colours, to undo its greyed-out look.
+    ButtonLook doubleLook_;
 };

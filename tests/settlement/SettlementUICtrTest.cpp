@@ -274,7 +274,9 @@ void CheckDoubleAttributes() {
     ASSERT_EQ(HostModule::Of(w.rt).requests().size(), 1u);
     EXPECT_EQ(HostModule::Of(w.rt).requests()[0].key, "attribute_double");
     EXPECT_TRUE(w.game->isDoubleBuff);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::DoubleAttribute), 1);
     EXPECT_FALSE(panel->btn_WatchAd->interactable);
+    EXPECT_TRUE(Grey(panel->btn_WatchAd)) << "it looks as it is: bought";
     // Not interactable: a second tap asks for nothing.
     w.Tap("btnWatchAd");
     EXPECT_EQ(HostModule::Of(w.rt).requests().size(), 1u);
@@ -283,6 +285,7 @@ void CheckDoubleAttributes() {
     w.game->isDoubleBuff = false;  // what the next run's start does
     panel->Enter();
     EXPECT_TRUE(panel->btn_WatchAd->interactable);
+    EXPECT_FALSE(Grey(panel->btn_WatchAd));
 }
 
 /// Leaving screen T through its background: back at the start menu with the progress saved.
