@@ -134,9 +134,11 @@ void SkinUICtr::Init() {
     for (const auto& [button, click] : buttons)
         if (button) AddEventOnBtn(button, [this, c = click] { (this->*c)(); });
 
-    // The free skins are always owned.
-    engine::PlayerPrefs::SetInt(SaveKeys::SkinName(0), 1);
-    engine::PlayerPrefs::SetInt(SaveKeys::BallName(0), 1);
+    // The free skins are always owned (both marks in one write).
+    engine::PlayerPrefs::Transaction([] {
+        engine::PlayerPrefs::SetInt(SaveKeys::SkinName(0), 1);
+        engine::PlayerPrefs::SetInt(SaveKeys::BallName(0), 1);
+    });
     QEventSingleton::Instance()->AddEvent(EventName::UpdateSkinBtnShow, this,
                                           &SkinUICtr::UpdateSkinBtnShow);
 }
