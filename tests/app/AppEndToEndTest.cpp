@@ -30,9 +30,9 @@ protected:
         fs::create_directories(dir_ / "data");
         SeedSignedInToday();
     }
-    /// Marks today's sign-in as done, so that the start-up sign-in popup stays closed. With
-    /// no time host every request fails at once and the network time stays 0|0|0|0|0|0,
-    /// which is then "today".
+    /// A returning player's store. With no time host every request fails at once and the
+    /// day is never known, so the start-up sign-in popup stays closed; the zeros are what
+    /// older saves hold for a sign-in made under an unknown time.
     void SeedSignedInToday() {
         engine::PrefStore store((dir_ / "data").string());
         ASSERT_TRUE(store.SetString("上次签到时间", "0|0|0|0|0|0"));

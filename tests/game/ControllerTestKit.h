@@ -49,9 +49,9 @@ public:
     explicit ControllerWorld(const std::string& dataDir = {})
         : store_(dataDir.empty() ? dir_.path() : dataDir), savedHost_(QUISingleton::routineHost) {
         engine::PlayerPrefs::SetStore(&store_);
-        // Today's sign-in is done, so start-up opens no sign-in popup: with no time host the
-        // network time stays 0|0|0|0|0|0, the day this text names. Tests of the sign-in
-        // itself overwrite the key.
+        // With no time host the day is never known, so start-up opens no sign-in popup. The
+        // zeros are what older saves hold for a sign-in made under an unknown time (they name
+        // no day). Tests of the sign-in itself overwrite the key.
         engine::PlayerPrefs::SetString("上次签到时间", "0|0|0|0|0|0");
         ResetSingletonsForTests();
     }
