@@ -7,11 +7,12 @@
 "use strict";
 
 const BUILD = "@BALLSTREAM_WEB_BUILD@";
-const CACHE_PREFIX = "ballstream-";
-const CACHE = CACHE_PREFIX + BUILD;
 const FILES = @BALLSTREAM_WEB_FILES@;
 
 const scope = new URL(self.registration.scope);
+// One name per folder the game is served from, so that two copies on one host keep theirs.
+const CACHE_PREFIX = `ballstream-${scope.pathname}`;
+const CACHE = CACHE_PREFIX + BUILD;
 
 /// The cached file that answers a request, or null when the network should.
 function cachedFileFor(request) {

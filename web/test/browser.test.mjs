@@ -331,7 +331,7 @@ test("the installed app starts offline with its progress, and a new build replac
     assert.equal(worker, "activated");
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
     const build = buildOf(webDir);
-    assert.deepEqual(await cacheNames(page), [`ballstream-${build}`]);
+    assert.deepEqual(await cacheNames(page), [`ballstream-/${build}`]);
 
     // Progress to keep: today's sign-in and a purchase, stored in the browser.
     await takeSignIn(page);
@@ -382,11 +382,11 @@ test("the installed app starts offline with its progress, and a new build replac
     });
     const end = Date.now() + 30000;
     let names = await cacheNames(page);
-    while (Date.now() < end && JSON.stringify(names) !== JSON.stringify(["ballstream-next-build"])) {
+    while (Date.now() < end && JSON.stringify(names) !== JSON.stringify(["ballstream-/next-build"])) {
       await page.waitForTimeout(200);
       names = await cacheNames(page);
     }
-    assert.deepEqual(names, ["ballstream-next-build"], "the new build's cache alone");
+    assert.deepEqual(names, ["ballstream-/next-build"], "the new build's cache alone");
     // This time the browser is offline too, as a phone in flight mode.
     site.cut();
     await context.setOffline(true);
