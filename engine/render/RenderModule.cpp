@@ -30,6 +30,9 @@ namespace engine {
 
 namespace {
 
+/// How bright the letterbox bars are against the camera's background.
+constexpr float kBarShade = 0.55f;
+
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -315,7 +318,9 @@ private:
 RenderModule::RenderModule(RenderOptions options) : options_(std::move(options)) {
     options_.width = std::max(1, options_.width);
     options_.height = std::max(1, options_.height);
-    Screen::SetSize(options_.width, options_.height);
+    const PixelSize window{options_.width, options_.height};
+    view_ = Screen::PortraitViewFor(window);
+    Screen::SetSize(view_, window);
     if (!options_.fontPath.empty()) Fonts::SetFontPath(options_.fontPath);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
@@ -324,8 +329,11 @@ RenderModule::RenderModule(RenderOptions options) : options_(std::move(options))
         target_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
                                                  SDL_PIXELFORMAT_ARGB8888);
         if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
-        if (!renderer_)
+        if (!renderer_) {
             Log::Error(std::string("cannot make the off-screen renderer: ") + SDL_GetError());
+            return;
+        }
+        SDL_RenderSetLogicalSize(renderer_, view_.width, view_.height);
         return;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -357,9 +365,9 @@ RenderModule::RenderModule(RenderOptions options) : options_(std::move(options))
         Log::Error(std::string("cannot make a renderer: ") + SDL_GetError());
         return;
     }
-    // The start-up size stays the logical size: resizes scale and letterbox the view, and
-    // SDL maps mouse positions back into it.
-    SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
+    // The view is the logical size: the window, at start-up and after every resize, shows it
+    // scaled to fit and letterboxed, and SDL maps mouse positions back into it.
+    SDL_RenderSetLogicalSize(renderer_, view_.width, view_.height);
 }
 
 RenderModule::~RenderModule() {
@@ -371,8 +379,8 @@ RenderModule::~RenderModule() {
     if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-Vector2 RenderModule::WindowSize() const {
-    return {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+Vector2 RenderModule::ViewSize() const {
+    return {static_cast<float>(view_.width), static_cast<float>(view_.height)};
 }
 
 SDL_Texture* RenderModule::SpriteTexture(const SpriteImage* image) {
@@ -426,7 +434,7 @@ void RenderModule::BeginFrame(Runtime& rt) {
 void RenderModule::DrawGuiLabels() {
     // Labels change a few times a second at most; each is rasterised when drawn, which is
     // cheap for the one or two diagnostics lines there are.
-    float scale = WindowSize().x / 1080.0f;
+    float scale = ViewSize().x / 1080.0f;
     int y = 0;
     for (const GuiLabel& label : ImmediateGui::Labels()) {
         if (label.text.empty()) continue;
@@ -450,8 +458,13 @@ void RenderModule::Draw(Runtime& rt) {
     if (!renderer_) return;
     Camera* cam = Camera::main();
     Color bg = cam ? cam->backgroundColor : Camera{}.backgroundColor;
-    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    // The bars around a letterboxed view are a shade darker than the view's own background,
+    // so that the view reads as the game's screen; a clear reaches them, a fill does not.
+    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r * kBarShade), ToByte(bg.g * kBarShade),
+                           ToByte(bg.b * kBarShade), 255);
     SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderFillRect(renderer_, nullptr);
     RenderPass(*this, rt.scene()).Run();
     DrawGuiLabels();
     ++framesDrawn_;
@@ -488,7 +501,7 @@ bool RenderModule::SaveScreenshot(const std::string& pngPath) {
                 SDL_FreeSurface(shot);
                 shot = nullptr;
             }
-            SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
+            SDL_RenderSetLogicalSize(renderer_, view_.width, view_.height);
         }
     }
     bool ok = shot && IMG_SavePNG(shot, pngPath.c_str()) == 0;
