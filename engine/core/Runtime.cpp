@@ -56,12 +56,14 @@ void Runtime::Frame(double realSeconds) {
     while (fixedAccumulator_ + 1e-9 >= step) {
         fixedAccumulator_ -= step;
         t.fixedTime += step;
+        t.fixedStepCount += 1;
         t.inFixedStep = true;
         scene_->RunFixedUpdate();
         for (size_t i = 0; i < modules_.size(); ++i)
             modules_[i]->PhysicsStep(*this, static_cast<float>(step));
         t.inFixedStep = false;
     }
+    t.fixedStepFraction = static_cast<float>(std::clamp(fixedAccumulator_ / step, 0.0, 1.0));
 
     scene_->RunUpdate();
     scheduler_->Tick(t.time, t.unscaledTime, t.frameCount);
@@ -98,5 +100,8 @@ void Time::SetTimeScale(float scale) {
 double Time::time() { return T().time; }
 double Time::realtimeSinceStartup() { return T().unscaledTime; }
 int64_t Time::frameCount() { return T().frameCount; }
+float Time::fixedStepFraction() {
+    return T().fixedStepFraction;
+}
 
 }  // namespace engine

@@ -136,7 +136,7 @@ private:
         if (!img) img = Sprites::White();
         SDL_Texture* tex = m_.SpriteTexture(img);
         if (!tex) return;
-        Affine2 p = worldToScreen_ * sr.transform().localToWorld();
+        Affine2 p = worldToScreen_ * sr.transform().drawnLocalToWorld();
         float x, y, w, h;
         sr.LocalRect(x, y, w, h);
         Color c = sr.color;
@@ -194,7 +194,7 @@ private:
 
     void DrawGraphic(Graphic& g, float alpha, Vector2 sink) {
         if (alpha <= 0.0f) return;
-        Affine2 toWorld = g.transform().localToWorld();
+        Affine2 toWorld = g.transform().drawnLocalToWorld();
         toWorld.tx += sink.x;
         toWorld.ty += sink.y;
         Affine2 p = worldToScreen_ * toWorld;

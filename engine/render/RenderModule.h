@@ -10,7 +10,8 @@
 //    of the window's size, with the view letterboxed in it as in a window.
 //  - Render(): clears to the main camera's background, draws the world (sprites, particles and
 //    UI carried by world objects, by sortingOrder then scene order) through the main camera,
-//    then every root canvas on top (sibling order; later siblings on top).
+//    then every root canvas on top (sibling order; later siblings on top). Objects are drawn
+//    at their drawn pose (Transform::drawnLocalToWorld): between the last two fixed steps.
 //  - Not done: masks, rotation of pictures by non-uniform scale (drawn as the nearest rotated
 //    rectangle), materials other than the grey one.
 //
