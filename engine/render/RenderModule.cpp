@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -20,6 +21,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Sprites.h"
+#include "engine/render/WorldClip.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -91,37 +93,58 @@ private:
         size_t sequence;
         Component* component;
         float alpha;
+        float clipTop;  ///< world y above which it is not drawn
     };
 
     // --- the world pass ------------------------------------------------------------------
-    void CollectWorld(GameObject* go, int inheritedOrder, float alpha,
+    void CollectWorld(GameObject* go, int inheritedOrder, float alpha, float clipTop,
                       std::vector<WorldItem>& out) {
         if (!go->activeSelf() || go->isPendingDestroy()) return;
         if (Canvas* c = go->GetComponent<Canvas>(); c && c->enabled()) return;  // drawn on top
         for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
             if (g->enabled()) alpha *= g->alpha;
+        if (WorldClip* clip = go->GetComponent<WorldClip>(); clip && clip->enabled())
+            clipTop = std::min(clipTop, clip->top);
         for (const auto& comp : go->components()) {
             Component* c = comp.get();
             if (!c->enabled()) continue;
             if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
                 inheritedOrder = sr->sortingOrder;
-                out.push_back({sr->sortingOrder, out.size(), sr, alpha});
+                out.push_back({sr->sortingOrder, out.size(), sr, alpha, clipTop});
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-                out.push_back({ps->sortingOrder, out.size(), ps, alpha});
+                out.push_back({ps->sortingOrder, out.size(), ps, alpha, clipTop});
             } else if (auto* g = dynamic_cast<Graphic*>(c)) {
-                out.push_back({inheritedOrder, out.size(), g, alpha});
+                out.push_back({inheritedOrder, out.size(), g, alpha, clipTop});
             }
         }
         for (Transform* ch : go->transform().children())
-            CollectWorld(ch->gameObject(), inheritedOrder, alpha, out);
+            CollectWorld(ch->gameObject(), inheritedOrder, alpha, clipTop, out);
+    }
+
+    /// Cuts what follows at the world height `top` (infinity: no cut).
+    void ClipAbove(float top) {
+        if (!(top < std::numeric_limits<float>::infinity())) {
+            SDL_RenderSetClipRect(m_.renderer_, nullptr);
+            return;
+        }
+        const int h = Screen::height();
+        const float at =
+            std::clamp(worldToScreen_.Apply({0.0f, top}).y, 0.0f, static_cast<float>(h));
+        const int y = static_cast<int>(std::lround(at));
+        SDL_Rect r{0, y, Screen::width(), h - y};
+        SDL_RenderSetClipRect(m_.renderer_, &r);
     }
 
     void DrawWorld() {
         std::vector<WorldItem> items;
-        for (Transform* root : scene_.roots()) CollectWorld(root->gameObject(), 0, 1.0f, items);
+        const float none = std::numeric_limits<float>::infinity();
+        for (Transform* root : scene_.roots())
+            CollectWorld(root->gameObject(), 0, 1.0f, none, items);
         std::stable_sort(items.begin(), items.end(),
                          [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+        float clipped = none;
         for (const WorldItem& it : items) {
+            if (it.clipTop != clipped) ClipAbove(clipped = it.clipTop);
             if (auto* sr = dynamic_cast<SpriteRenderer*>(it.component))
                 DrawSprite(*sr, it.alpha);
             else if (auto* ps = dynamic_cast<ParticleSystem*>(it.component))
@@ -129,6 +152,7 @@ private:
             else if (auto* g = dynamic_cast<Graphic*>(it.component))
                 DrawGraphic(*g, it.alpha, Vector2{});
         }
+        if (clipped != none) ClipAbove(none);
     }
 
     void DrawSprite(const SpriteRenderer& sr, float alpha) {

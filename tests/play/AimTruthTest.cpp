@@ -64,6 +64,7 @@ TEST(AimTruthTest, RealBallsFirstBounceWhereThePreviewShows) {
     GameMain* gm = g.game();
     gm->firepower = 0;            // nothing breaks while the table runs
     gm->maxShootBallCount = 100;  // a free slot whenever an aim is set
+    gm->isCreateBall = false;
     BatteryCtr* bat = g.scene().FindObjectOfType<BatteryCtr>();
     ASSERT_TRUE(bat);
     const Vector2 pivot = bat->transform().position();
@@ -123,6 +124,7 @@ TEST(AimTruthTest, RealBallsFirstBounceWhereThePreviewShows) {
         const Vector2 px = cam->WorldToScreenPoint(pivot + dir * 3.0f);
         Input::InjectPointerMove(px);
         Input::InjectPointerDown(px);
+        gm->isCreateBall = true;
         // The next ball fired leaves along the aim that the preview drew in the same frame.
         const Transform& muzzle = bat->sendBallPos->transform();
         GameObject* ball = nullptr;
@@ -138,6 +140,7 @@ TEST(AimTruthTest, RealBallsFirstBounceWhereThePreviewShows) {
             },
             5);
         ASSERT_TRUE(ball) << "no ball left the muzzle";
+        gm->isCreateBall = false;  // the stream waits for the next aim
         ASSERT_TRUE(path.hit);
         auto* probe = ball->AddComponent<physics_test::ContactRecorder>();
         ASSERT_TRUE(g.FramesUntil([&] { return !probe->details.empty(); }, 120));

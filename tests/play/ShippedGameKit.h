@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderModule.h"
 #include "engine/ui/UIHitTest.h"
 #include "framework/Singleton.h"
 #include "game/GameMain.h"
@@ -83,6 +88,22 @@ public:
         Frames(1);
         return true;
     }
+    /// A screenshot of the current scene as 32-bit pixels (null when it cannot be made).
+    std::shared_ptr<SDL_Surface> Shot() {
+        const std::string path = dir_.file("shot.png");
+        auto* render = rt().GetModule<engine::RenderModule>();
+        if (!render || !render->SaveScreenshot(path)) return nullptr;
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        if (!raw) return nullptr;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(raw);
+        return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
+    }
+    /// The colour (0xRRGGBB) of a pixel of a shot.
+    static uint32_t Pixel(SDL_Surface* s, int x, int y) {
+        return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFFu;
+    }
+
     /// The balls in flight (active children of the ball container).
     std::vector<engine::GameObject*> Balls() {
         std::vector<engine::GameObject*> out;
