@@ -291,6 +291,16 @@ private:
         c.a *= alpha;
         if (c.a <= 0.0f) return;
         float tw = static_cast<float>(s->w), th = static_cast<float>(s->h);
+        const Text::InkBox& ink = t.inkBox();
+        if (t.autoShrink && t.fitEllipse && r.w > 0 && r.h > 0 && ink.w > 0 && ink.h > 0) {
+            // The letters' outline scaled into the rect's ellipse, centred on the rect.
+            const float fx = ink.w / r.w, fy = ink.h / r.h;
+            const float k = std::min(1.0f, 1.0f / std::sqrt(fx * fx + fy * fy));
+            const float cx = r.x + r.w * 0.5f - (ink.x + ink.w * 0.5f) * k;
+            const float cy = r.y + r.h * 0.5f - (th - ink.y - ink.h * 0.5f) * k;
+            DrawQuad(p, {cx, cy, tw * k, th * k}, tex, SDL_Rect{0, 0, s->w, s->h}, c, false, false);
+            return;
+        }
         if (t.autoShrink && r.w > 0 && r.h > 0) {
             float k = std::min({1.0f, r.w / tw, r.h / th});
             tw *= k;
