@@ -92,7 +92,8 @@ void Block::BuffEffect(const std::string& name, engine::Transform* tf) {
 std::string Block::SpecialSprite(SpecialType st, BuffType buff) {
     switch (st) {
     case SpecialType::star: return "UI/imgStar";
-    case SpecialType::ball: return "UI/ball0";
+    case SpecialType::ball:
+        return "UI/imgAddBall";
     case SpecialType::buff:
         switch (buff) {
         case BuffType::BuffIce: return "UI/imgIce";
