@@ -50,6 +50,7 @@ void SettlementUICtr::Init() {
     btn_UpFire = GetGo<engine::Button>("btnUpFire");
     btn_UpSpeed = GetGo<engine::Button>("btnUpSpeed");
     btn_WatchAd = GetGo<engine::Button>("btnWatchAd");
+    watchLook_ = CaptureLook(btn_WatchAd.get());
     btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
     btn_Bg = GetGo<engine::Button>("imgBg");
 
@@ -173,7 +174,7 @@ void SettlementUICtr::ChangeBtnColor() {
 }
 
 void SettlementUICtr::ShowDoubleBtnState() {
-    if (btn_WatchAd) btn_WatchAd->interactable = !GameMain::Instance()->isDoubleBuff;
+    ShowInteractable(btn_WatchAd.get(), !GameMain::Instance()->isDoubleBuff, watchLook_);
 }
 
 void SettlementUICtr::SettleShownTotal() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
 
 namespace engine {
@@ -67,7 +68,8 @@ public:
     engine::Routine StarReduce();
     /// Greys every upgrade button whose next level costs more than the balance.
     void ChangeBtnColor();
-    /// The double-attributes button is interactable exactly while none are bought.
+    /// The double-attributes button is interactable exactly while none are bought; bought,
+    /// it is grey and says so.
     void ShowDoubleBtnState();
 
     void OnClickCountUp();
@@ -83,4 +85,5 @@ public:
 private:
     /// After a purchase the shown total is the real one and nothing is left to count.
     void SettleShownTotal();
+    ButtonLook watchLook_;  ///< the double-attributes button as made
 };

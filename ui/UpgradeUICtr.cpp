@@ -100,6 +100,7 @@ void UpgradeUICtr::Init() {
     btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
     btn_AddStar = GetGo<engine::Button>("btnAddStar");
     btn_WatchAd = GetGo<engine::Button>("btnWatchAd");
+    watchLook_ = CaptureLook(btn_WatchAd.get());
     btn_Bg = GetGo<engine::Button>("imgBg");
 
     if (btn_UpCount) AddEventOnBtn(btn_UpCount.get(), [this] { OnClickCountUp(); });
@@ -157,7 +158,7 @@ void UpgradeUICtr::ChangeBtnColor() {
 }
 
 void UpgradeUICtr::ShowDoubleBtnState() {
-    if (btn_WatchAd) btn_WatchAd->interactable = !GameMain::Instance()->isDoubleBuff;
+    ShowInteractable(btn_WatchAd.get(), !GameMain::Instance()->isDoubleBuff, watchLook_);
 }
 
 void UpgradeUICtr::OnClickCountUp() {

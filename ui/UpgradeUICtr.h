@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
 
 namespace engine {
@@ -88,4 +89,5 @@ public:
 
 private:
     void RefreshAll();
+    ButtonLook watchLook_;  ///< the double-attributes button as made
 };

@@ -22,6 +22,7 @@
 #include "game/SaveKeys.h"
 #include "services/SDKManager.h"
 #include "tests/game/ControllerTestKit.h"
+#include "tests/ui/UsedUpLook.h"
 #include "ui/SettlementUICtr.h"
 #include "ui/ShopUICtr.h"
 #include "ui/StartUICtr.h"
@@ -264,7 +265,7 @@ template <class T>
 void CheckDoubleAttributes() {
     ScreenWorld w;
     auto* panel = w.Open<T>();
-    ASSERT_TRUE(panel->btn_WatchAd->interactable);
+    ASSERT_TRUE(uitest::LooksLive(panel->btn_WatchAd.get()));
     LogCapture log;
     w.Tap("btnWatchAd");
     w.rt.Advance(2);
@@ -272,15 +273,15 @@ void CheckDoubleAttributes() {
     ASSERT_EQ(HostModule::Of(w.rt).requests().size(), 1u);
     EXPECT_EQ(HostModule::Of(w.rt).requests()[0].key, "attribute_double");
     EXPECT_TRUE(w.game->isDoubleBuff);
-    EXPECT_FALSE(panel->btn_WatchAd->interactable);
+    EXPECT_TRUE(uitest::LooksUsedUp(panel->btn_WatchAd.get())) << "bought: grey, and says so";
     // Not interactable: a second tap asks for nothing.
     w.Tap("btnWatchAd");
     EXPECT_EQ(HostModule::Of(w.rt).requests().size(), 1u);
     panel->Enter();
-    EXPECT_FALSE(panel->btn_WatchAd->interactable);
+    EXPECT_TRUE(uitest::LooksUsedUp(panel->btn_WatchAd.get()));
     w.game->isDoubleBuff = false;  // what the next run's start does
     panel->Enter();
-    EXPECT_TRUE(panel->btn_WatchAd->interactable);
+    EXPECT_TRUE(uitest::LooksLive(panel->btn_WatchAd.get()));
 }
 
 /// Leaving screen T through its background: back at the start menu with the progress saved.

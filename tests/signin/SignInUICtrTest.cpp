@@ -10,6 +10,7 @@
 #include "game/CreateCtr.h"
 #include "services/NetTime.h"
 #include "tests/signin/SignInTestKit.h"
+#include "tests/ui/UsedUpLook.h"
 #include "ui/SignInUICtr.h"
 #include "ui/UsingUICtr.h"
 
@@ -41,7 +42,7 @@ TEST_F(SignInTest, FirstSignInUnlocksBallOneShowsItAndPlayStartsARunWithIt) {
     ASSERT_EQ(p->imgsList.size(), 7u);
     for (auto& img : p->imgsList) ASSERT_TRUE(img);
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "是否第一次签到：True"), 1);
-    EXPECT_TRUE(p->btn_SignIn->interactable);
+    EXPECT_TRUE(uitest::LooksLive(p->btn_SignIn.get()));
     EXPECT_EQ(MarksShown(p), 0);
 
     ASSERT_TRUE(w.Tap("btnSignIn"));
@@ -82,7 +83,7 @@ TEST_F(SignInTest, ReopeningTheSameDayDisablesTheButtonAndShowsTheMarks) {
     engine::LogCapture log;
     SignInUICtr* p = Open();
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "是否第一次签到：False"), 1);
-    EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_TRUE(uitest::LooksUsedUp(p->btn_SignIn.get())) << "taken today: grey, and says so";
     EXPECT_EQ(MarksShown(p), 1);
     EXPECT_TRUE(p->imgsList[0]->enabled());
     // A tap on the disabled button does nothing.
