@@ -222,6 +222,8 @@ TEST(SettlementScreenTest, APurchaseDuringTheCountUpShowsTheRealTotalAndEndsTheC
     EXPECT_EQ(w.game->firepower, 2);
     EXPECT_EQ(s->txt_FireLv->text(), "2");
     EXPECT_EQ(s->txt_StarCount->text(), "20");
+    // At once: no "+" of stars that the shown total already holds.
+    EXPECT_FALSE(Shown(s->txt_CurrentStar));
     w.rt.Advance(30);
     // The count never steps past the real total.
     EXPECT_FALSE(Shown(s->txt_CurrentStar));
