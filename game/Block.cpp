@@ -15,6 +15,8 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/audio/AudioName.h"
+#include "framework/audio/QAudioSingleton.h"
 #include "game/GameMain.h"
 
 BS_REGISTER_COMPONENT(Block);
@@ -187,6 +189,10 @@ void Block::Update() {
 void Block::Break() {
     GameMain* gm = GameMain::Instance();
     QEventSingleton* bus = QEventSingleton::Instance();
+    QAudioSingleton::PlayEvent(AudioName::Break);
+    // What the player collects chimes over the break (a buff has its own sound as it starts).
+    if (_bt == BlockType2::Boss || _st == SpecialType::star || _st == SpecialType::ball)
+        QAudioSingleton::PlayEvent(AudioName::Pickup);
     if (_bt == BlockType2::Boss) {
         engine::Runtime::Current().Vibrate();
         gm->currentStar += 3;

@@ -16,6 +16,8 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/audio/AudioName.h"
+#include "framework/audio/QAudioSingleton.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "shooting/BatteryCtr.h"
@@ -135,6 +137,7 @@ void InGameUICtr::StopDeadBreath() {
 
 void InGameUICtr::ShowBuffTime(float i) {
     engine::Log::Info("ShowBuffImg " + ShortFloat(i));
+    QAudioSingleton::PlayEvent(AudioName::Buff);
     StopRoutine("ImgBuffTimeMove");
     if (!img_BuffTime) return;
     // Every banner starts from off screen and crosses the whole screen, whatever the last

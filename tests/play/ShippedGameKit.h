@@ -20,6 +20,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UIHitTest.h"
 #include "framework/Singleton.h"
+#include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "tests/prefs/PrefsTestSupport.h"
 
@@ -31,6 +32,7 @@ struct GameOptions {
     double fps = 60.0;
     bool autostart = true;
     uint64_t seed = 7;
+    std::string dataDir = "";  ///< "" = a fresh directory of the game's own
 };
 
 class ShippedGame {
@@ -41,7 +43,7 @@ public:
         s.headless = true;
         s.fps = o.fps;
         s.seed = o.seed;
-        s.dataDir = dir_.path();
+        s.dataDir = o.dataDir.empty() ? dir_.path() : o.dataDir;
         s.width = o.width;
         s.height = o.height;
         s.autostart = o.autostart;
@@ -102,6 +104,13 @@ public:
     /// The colour (0xRRGGBB) of a pixel of a shot.
     static uint32_t Pixel(SDL_Surface* s, int x, int y) {
         return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFFu;
+    }
+
+    /// Closes every popup (the first day's sign-in, for one), as their close buttons do.
+    void ClosePopups() {
+        QUISingleton* ui = QUISingleton::Instance();
+        while (!ui->PopupNames().empty()) ui->ClosePopupPanel();
+        Frames(1);
     }
 
     /// The balls in flight (active children of the ball container).
