@@ -69,15 +69,19 @@ KeyCode KeyOf(SDL_Scancode sc) {
 class RenderPass {
 public:
     RenderPass(RenderModule& m, Scene& scene) : m_(m), scene_(scene), view_(CameraView::Current()) {
+        // World to view pixels, then view pixels to the output's pixels through the letterbox.
         float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-        float sx = w / view_.worldWidth(), sy = h / view_.worldHeight();
+        const float k = m.box_.scale;
+        float sx = w / view_.worldWidth() * k, sy = h / view_.worldHeight() * k;
         float left = view_.centre.x - view_.worldWidth() * 0.5f;
         float top = view_.centre.y + view_.worldHeight() * 0.5f;
-        worldToScreen_ = Affine2{sx, 0, 0, -sy, -left * sx, top * sy};
+        worldToScreen_ = Affine2{sx, 0, 0, -sy, m.box_.left - left * sx, m.box_.top + top * sy};
     }
 
     void Run() {
         Canvas::UpdateAllLayouts(scene_);
+        // Everything, the canvases too, is cut at the view's edges; Draw lifts the cut after.
+        ClipAbove(std::numeric_limits<float>::infinity());
         DrawWorld();
         for (Canvas* c : Canvas::RootCanvasesInOrder(scene_)) {
             GameObject* root = c->gameObject();
@@ -121,17 +125,18 @@ private:
             CollectWorld(ch->gameObject(), inheritedOrder, alpha, clipTop, out);
     }
 
-    /// Cuts what follows at the world height `top` (infinity: no cut).
+    /// Cuts what follows at the world height `top`, and always at the view's edges (infinity:
+    /// the view alone), so that nothing spills onto the bars.
     void ClipAbove(float top) {
-        if (!(top < std::numeric_limits<float>::infinity())) {
-            SDL_RenderSetClipRect(m_.renderer_, nullptr);
-            return;
-        }
-        const int h = Screen::height();
-        const float at =
-            std::clamp(worldToScreen_.Apply({0.0f, top}).y, 0.0f, static_cast<float>(h));
+        const RenderModule::Letterbox& box = m_.box_;
+        const float bottom = box.top + static_cast<float>(Screen::height()) * box.scale;
+        const float at = top < std::numeric_limits<float>::infinity()
+                             ? std::clamp(worldToScreen_.Apply({0.0f, top}).y, box.top, bottom)
+                             : box.top;
         const int y = static_cast<int>(std::lround(at));
-        SDL_Rect r{0, y, Screen::width(), h - y};
+        SDL_Rect r{static_cast<int>(std::lround(box.left)), y,
+                   static_cast<int>(std::lround(static_cast<float>(Screen::width()) * box.scale)),
+                   static_cast<int>(std::lround(bottom)) - y};
         SDL_RenderSetClipRect(m_.renderer_, &r);
     }
 
@@ -363,11 +368,8 @@ RenderModule::RenderModule(RenderOptions options) : options_(std::move(options))
         target_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
                                                  SDL_PIXELFORMAT_ARGB8888);
         if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
-        if (!renderer_) {
+        if (!renderer_)
             Log::Error(std::string("cannot make the off-screen renderer: ") + SDL_GetError());
-            return;
-        }
-        SDL_RenderSetLogicalSize(renderer_, view_.width, view_.height);
         return;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -399,9 +401,6 @@ RenderModule::RenderModule(RenderOptions options) : options_(std::move(options))
         Log::Error(std::string("cannot make a renderer: ") + SDL_GetError());
         return;
     }
-    // The view is the logical size: the window, at start-up and after every resize, shows it
-    // scaled to fit and letterboxed, and SDL maps mouse positions back into it.
-    SDL_RenderSetLogicalSize(renderer_, view_.width, view_.height);
 }
 
 RenderModule::~RenderModule() {
@@ -468,8 +467,8 @@ void RenderModule::BeginFrame(Runtime& rt) {
 void RenderModule::DrawGuiLabels() {
     // Labels change a few times a second at most; each is rasterised when drawn, which is
     // cheap for the one or two diagnostics lines there are.
-    float scale = ViewSize().x / 1080.0f;
-    int y = 0;
+    float scale = ViewSize().x / 1080.0f * box_.scale;
+    int y = static_cast<int>(std::lround(box_.top));
     for (const GuiLabel& label : ImmediateGui::Labels()) {
         if (label.text.empty()) continue;
         TTF_Font* font = Fonts::Get(std::max(1, static_cast<int>(label.fontSize * scale + 0.5f)), false);
@@ -479,7 +478,7 @@ void RenderModule::DrawGuiLabels() {
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, label.text.c_str(), c);
         if (!s) continue;
         if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
-            SDL_Rect dst{0, y, s->w, s->h};
+            SDL_Rect dst{static_cast<int>(std::lround(box_.left)), y, s->w, s->h};
             SDL_RenderCopy(renderer_, t, nullptr, &dst);
             SDL_DestroyTexture(t);
         }
@@ -488,8 +487,20 @@ void RenderModule::DrawGuiLabels() {
     }
 }
 
+void RenderModule::UpdateLetterbox() {
+    // The output in its own pixels (a high-density screen has more of them than the window
+    // has points); the view is scaled to fit it and centred.
+    int w = options_.width, h = options_.height;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const float vw = static_cast<float>(view_.width), vh = static_cast<float>(view_.height);
+    box_.scale = std::min(static_cast<float>(w) / vw, static_cast<float>(h) / vh);
+    box_.left = (static_cast<float>(w) - vw * box_.scale) * 0.5f;
+    box_.top = (static_cast<float>(h) - vh * box_.scale) * 0.5f;
+}
+
 void RenderModule::Draw(Runtime& rt) {
     if (!renderer_) return;
+    UpdateLetterbox();
     Camera* cam = Camera::main();
     Color bg = cam ? cam->backgroundColor : Camera{}.backgroundColor;
     // The bars around a letterboxed view are a shade darker than the view's own background,
@@ -498,8 +509,11 @@ void RenderModule::Draw(Runtime& rt) {
                            ToByte(bg.b * kBarShade), 255);
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_RenderFillRect(renderer_, nullptr);
+    const SDL_FRect viewRect{box_.left, box_.top, static_cast<float>(view_.width) * box_.scale,
+                             static_cast<float>(view_.height) * box_.scale};
+    SDL_RenderFillRectF(renderer_, &viewRect);
     RenderPass(*this, rt.scene()).Run();
+    SDL_RenderSetClipRect(renderer_, nullptr);
     DrawGuiLabels();
     ++framesDrawn_;
     if (framesDrawn_ % 60 == 0) SweepTextTextures();
@@ -528,14 +542,10 @@ bool RenderModule::SaveScreenshot(const std::string& pngPath) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (shot) {
-            SDL_RenderSetLogicalSize(renderer_, 0, 0);  // read the whole output
-            if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                     shot->pitch) != 0) {
-                SDL_FreeSurface(shot);
-                shot = nullptr;
-            }
-            SDL_RenderSetLogicalSize(renderer_, view_.width, view_.height);
+        if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                         shot->pitch) != 0) {
+            SDL_FreeSurface(shot);
+            shot = nullptr;
         }
     }
     bool ok = shot && IMG_SavePNG(shot, pngPath.c_str()) == 0;
@@ -547,8 +557,13 @@ bool RenderModule::SaveScreenshot(const std::string& pngPath) {
 bool RenderModule::PumpEvents() {
     if (options_.headless || !videoInitialised_) return !quitRequested_;
     InputModule* input = Input::module();
+    // Pointer positions come in window points; the view sits letterboxed in the window as it
+    // is now (it may have been resized).
+    int ww = options_.width, wh = options_.height;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Screen::SetSize(view_, PixelSize{ww, wh});
     auto pointer = [&](PointerEvent::Kind kind, float x, float y) {
-        if (input) input->QueuePointer(kind, {x, y});
+        if (input) input->QueuePointer(kind, Screen::WindowToView({x, y}));
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -581,16 +596,13 @@ bool RenderModule::PumpEvents() {
                 } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
                     break;
                 }
-                int ww = 0, wh = 0;
-                SDL_GetWindowSize(window_, &ww, &wh);
-                float lx = 0, ly = 0;
-                SDL_RenderWindowToLogical(renderer_, static_cast<int>(e.tfinger.x * ww),
-                                          static_cast<int>(e.tfinger.y * wh), &lx, &ly);
+                const float px = e.tfinger.x * static_cast<float>(ww);
+                const float py = e.tfinger.y * static_cast<float>(wh);
                 PointerEvent::Kind kind = e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down
                                           : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
                                                                    : PointerEvent::Kind::Move;
                 if (kind == PointerEvent::Kind::Up) fingerDown_ = false;
-                pointer(kind, lx, ly);
+                pointer(kind, px, py);
                 break;
             }
             case SDL_KEYDOWN:

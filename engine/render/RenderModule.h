@@ -1,9 +1,11 @@
 // RenderModule: draws the frame over SDL2 and reads the window's events.
 //
 //  - The view: the portrait view that Screen::PortraitViewFor gives for the start-up window
-//    (540 wide, 960 to 1170 tall). It is the renderer's logical size, so the window shows it
-//    scaled to fit and letterboxed at any size or shape, at start-up and after every resize,
-//    and mouse and touch positions arrive in view pixels (origin top left, y down).
+//    (540 wide, 960 to 1170 tall). Every frame is drawn straight at the output's own
+//    resolution with the view scaled to fit and centred (letterboxed), at start-up and after
+//    every resize; mouse and touch positions are mapped back into view pixels (origin top
+//    left, y down). The module does the scaling itself rather than through SDL's logical size,
+//    whose software renderer misplaces rotated pictures when it scales.
 //  - Windowed: a resizable SDL window with the accelerated renderer where there is one and the
 //    software renderer otherwise.
 //  - Headless: no window and no video subsystem; a software renderer on an off-screen surface
@@ -54,7 +56,7 @@ public:
     /// True when the renderer exists (false after a failure to open a window, logged).
     bool ok() const { return renderer_ != nullptr; }
     bool headless() const { return options_.headless; }
-    /// The view's size in view pixels (the renderer's logical size).
+    /// The view's size in view pixels.
     Vector2 ViewSize() const;
 
     /// Refreshes the canvases' layout for this frame's camera view.
@@ -87,8 +89,16 @@ private:
     void DrawGuiLabels();
     friend class RenderPass;
 
+    /// Where the view lies in the output's pixels.
+    struct Letterbox {
+        float scale = 1.0f;
+        float left = 0.0f, top = 0.0f;
+    };
+    void UpdateLetterbox();
+
     RenderOptions options_;
     PixelSize view_;
+    Letterbox box_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  ///< headless drawing surface

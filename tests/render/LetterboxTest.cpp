@@ -14,6 +14,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SpriteRenderer.h"
 #include "tests/play/ShippedGameKit.h"
 
 using namespace engine;
@@ -154,4 +155,45 @@ TEST(LetterboxTest, LandscapeWindowMapsTheMouseThroughItsBars) {
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_NEAR(Input::mousePosition().x, 270.0f, 2.0f);
     EXPECT_NEAR(Input::mousePosition().y, 240.0f, 2.0f);
+}
+
+TEST(LetterboxTest, TurnedPicturesAreDrawnWhereTheyStandInAScaledView) {
+    // A landscape window scales the view by 0.5625: a turned block (as a hexagon spins) in
+    // the middle of the world is drawn in the middle of the window, at its scaled size.
+    Runtime rt;
+    RenderOptions o;
+    o.headless = true;
+    o.width = 960;
+    o.height = 540;
+    auto& render = rt.AddModule<RenderModule>(o);
+    ASSERT_TRUE(render.ok());
+    GameObject* go = rt.scene().CreateObject("Turned");
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->size = {2.0f, 2.0f};
+    sr->color = {1, 0, 0, 1};
+    go->transform().SetRotation(30.0f);
+    const std::string shot =
+        (std::filesystem::temp_directory_path() / "bs_letterbox_turned.png").string();
+    ASSERT_TRUE(render.SaveScreenshot(shot));
+    SDL_Surface* raw = IMG_Load(shot.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    std::filesystem::remove(shot);
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+            if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    SDL_FreeSurface(s);
+    // 2 world units of the default view (10 tall over 960 pixels), scaled by 0.5625.
+    const double side = 2.0 * 96.0 * 0.5625;
+    EXPECT_NEAR(n, side * side, side * side * 0.1);
+    EXPECT_NEAR(sx / std::max(n, 1.0), 480.0, 2.0);
+    EXPECT_NEAR(sy / std::max(n, 1.0), 270.0, 2.0);
 }
