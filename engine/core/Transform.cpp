@@ -131,8 +131,8 @@ void InterpolatePose(Vector2 fromPosition, float fromDegrees, Vector2 toPosition
 }
 
 void Transform::NoteMove() {
-    const Runtime* rt = Runtime::CurrentOrNull();
-    const TimeState* t = rt ? &const_cast<Runtime*>(rt)->time() : nullptr;
+    Runtime* rt = Runtime::CurrentOrNull();
+    const TimeState* t = rt ? &rt->time() : nullptr;
     if (!t || !t->inFixedStep) {
         stepMoved_ = 0;
         return;
