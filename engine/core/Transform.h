@@ -86,7 +86,8 @@ public:
     /// current runtime's step fraction; any other object is where it is.
     Affine2 drawnLocalToWorld() const;
     Vector2 drawnPosition() const { return drawnLocalToWorld().Apply({0.0f, 0.0f}); }
-    /// Draws the object where it is from now on, as if it had not moved in the last step.
+    /// Draws the object where it is from now on, as if it had not moved in the last step: for
+    /// a jump made during a step (a teleport, not motion), right after the move.
     void SnapDrawnPose() { stepMoved_ = 0; }
 
     // --- hierarchy -----------------------------------------------------------------
