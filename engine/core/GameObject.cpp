@@ -74,6 +74,7 @@ void GameObject::DeliverDeactivation(GameObject* root) {
 void GameObject::OnHierarchyActiveMaybeChanged(bool wasActive) {
     bool now = activeInHierarchy();
     if (now == wasActive) return;
+    if (scene_) scene_->RefreshPasses(this);
     if (now) DeliverActivation(this);
     else DeliverDeactivation(this);
 }
