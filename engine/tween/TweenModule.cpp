@@ -44,7 +44,13 @@ void TweenModule::Tick(float dt) {
 }
 
 std::shared_ptr<detail::ScaleTween> TweenModule::TakeScaleTween() {
-    if (freeScales_.empty()) return std::make_shared<detail::ScaleTween>();
+    if (freeScales_.empty()) {
+        // The pool doubles when it runs dry, so that a stream of hits soon stops growing it.
+        const size_t more = std::max<size_t>(16, scalesMade_);
+        for (size_t i = 0; i < more; ++i)
+            freeScales_.push_back(std::make_shared<detail::ScaleTween>());
+        scalesMade_ += more;
+    }
     std::shared_ptr<detail::ScaleTween> t = std::move(freeScales_.back());
     freeScales_.pop_back();
     return t;

@@ -37,6 +37,7 @@ private:
     std::vector<std::shared_ptr<detail::TweenCore>> pending_;
     /// Ended scale tweens that nothing else holds, ready for their next use.
     std::vector<std::shared_ptr<detail::ScaleTween>> freeScales_;
+    size_t scalesMade_ = 0;
 };
 
 }  // namespace engine
