@@ -12,8 +12,11 @@
 #ifndef __EMSCRIPTEN__
 #include <memory>
 
+#include <CLI/CLI.hpp>
+
 #include "app/bot/Bot.h"
 #include "app/bot/BotOptions.h"
+#include "game/Tuning.h"
 #endif
 
 #ifdef __EMSCRIPTEN__
@@ -26,11 +29,7 @@ void BrowserFrame() {
     emscripten_cancel_main_loop();
     const int code = g_app->Finish();
     if (code != 0) std::fprintf(stderr, "ballstream: %s\n", g_app->error().c_str());
-    EM_ASM(
-        {
-            if (Module.onGameEnded) Module.onGameEnded($0);
-        },
-        code);
+    EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, code);
 }
 
 }  // namespace
@@ -43,14 +42,28 @@ int main(int argc, char** argv) {
     int code = engine::ParseAppOptions(argc, argv, settings, message);
 #else
     bot::BotOptions botOptions;
-    int code = engine::ParseAppOptions(argc, argv, settings, message,
-                                       [&](CLI::App& cli) { bot::AddBotOptions(cli, botOptions); });
+    std::string tuningPath;
+    int code = engine::ParseAppOptions(argc, argv, settings, message, [&](CLI::App& cli) {
+        bot::AddBotOptions(cli, botOptions);
+        cli.add_option("--tuning", tuningPath,
+                       "A balance experiment: a JSON file of rule numbers to use instead of "
+                       "the shipped ones (strengthExponent, reviveRows, KValue)");
+    });
 #endif
     if (code >= 0) {
         std::fputs((message + "\n").c_str(), code == 0 ? stdout : stderr);
         return code;
     }
 #ifndef __EMSCRIPTEN__
+    if (!tuningPath.empty()) {
+        Tuning tuning;
+        std::string why;
+        if (!Tuning::Load(tuningPath, tuning, why)) {
+            std::fprintf(stderr, "ballstream: --tuning %s\n", why.c_str());
+            return 2;
+        }
+        Tuning::Set(tuning);
+    }
     // A bot buys its revives from a host that answers at once, also in a window.
     if (botOptions.enabled() && settings.host.empty()) settings.host = "confirm";
 #endif

@@ -12,6 +12,7 @@
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "game/SetColor.h"
+#include "game/Tuning.h"
 
 int GameMain::UpgradeCountCost() const {
     return ballCountLevel * 10;
@@ -39,6 +40,19 @@ bool GameMain::IsUpgrade(int upId) {
 }
 
 int GameMain::NumCount() const {
+    const double exponent = Tuning::Current().strengthExponent;
+    if (exponent != 1.0) {
+        // A balance experiment: the strength counts relative to a first run's (4 balls,
+        // firepower and speed level 1), raised to the exponent, so a stronger player meets
+        // lines that grow more slowly than the strength.
+        constexpr double kFirstRun = 4.0 * 1250.0 / 992.0;
+        const double strength = static_cast<double>(maxShootBallCount) * firepowerLevel *
+                                (ballSpeedLevel * 10.0 + 1240.0) / 992.0;
+        if (strength <= 0.0) return 0;
+        const double wave = static_cast<double>(currentWave) * currentWave + 10.0;
+        const double value = wave * kFirstRun * std::pow(strength / kFirstRun, exponent);
+        return static_cast<int>(std::nearbyint(std::min(value, 2.0e9)));
+    }
     // Float arithmetic in exactly this order; the result rounds halves to the even neighbour.
     float a = static_cast<float>(currentWave * currentWave) + 10.0f;
     float b = static_cast<float>(maxShootBallCount) * a;

@@ -399,10 +399,10 @@ void Bot::Observe() {
     const bool isPlaying = gm->gameState == GameState::playing;
     const bool wasPlaying = lastState_ == static_cast<int>(GameState::playing);
     if (isPlaying && wasPlaying) run_.survival += dt;
-    if (wasPlaying && gm->gameState == GameState::failed) {
-        failedAt_ = t;
-        starsAtFailure_ = gm->currentStar;
-    }
+    if (wasPlaying && gm->gameState == GameState::failed) failedAt_ = t;
+    // What the settlement should pay: the run's stars as the last frame before it showed
+    // them (a block hit just before the failure may still break, and pay, after it).
+    if (!settled_ && gm->currentStar > starsAtFailure_) starsAtFailure_ = gm->currentStar;
     lastState_ = state;
     if (isPlaying) playing_ = true;
     if (!playing_ && gm->gameState != GameState::start) return;
