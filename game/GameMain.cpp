@@ -44,7 +44,7 @@ engine::Ref<engine::BoxCollider2D> WallOf(const engine::ConfigFields& fields, co
 }
 
 float SpeedOfLevel(int level) {
-    return static_cast<float>(level) * 0.1f + 12.4f;
+    return Tuning::Current().BallSpeedOf(level);
 }
 
 }  // namespace

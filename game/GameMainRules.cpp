@@ -30,7 +30,7 @@ int GameMain::UpgradeFire() const {
     return firepowerLevel;
 }
 float GameMain::UpgradeSpeed() const {
-    return static_cast<float>(ballSpeedLevel) * 0.1f + 12.4f;
+    return Tuning::Current().BallSpeedOf(ballSpeedLevel);
 }
 
 bool GameMain::IsUpgrade(int upId) {
@@ -40,17 +40,23 @@ bool GameMain::IsUpgrade(int upId) {
 }
 
 int GameMain::NumCount() const {
-    const double exponent = Tuning::Current().strengthExponent;
-    if (exponent != 1.0) {
-        // A balance experiment: the strength counts relative to a first run's (4 balls,
-        // firepower and speed level 1), raised to the exponent, so a stronger player meets
-        // lines that grow more slowly than the strength.
+    const Tuning& tuning = Tuning::Current();
+    const double exponent = tuning.strengthExponent;
+    if (exponent != 1.0 || tuning.speedPerLevel != Tuning{}.speedPerLevel) {
+        // A balance experiment: the lasting part of the strength (the ball count, firepower
+        // and speed levels) counts relative to a first run's, raised to the exponent, so
+        // upgrades gain ground on the lines; the balls picked up in the run still count in
+        // full, as shipped.
         constexpr double kFirstRun = 4.0 * 1250.0 / 992.0;
-        const double strength = static_cast<double>(maxShootBallCount) * firepowerLevel *
-                                (ballSpeedLevel * 10.0 + 1240.0) / 992.0;
-        if (strength <= 0.0) return 0;
+        if (ballCount <= 0) return 0;
+        // 100 x the ball speed of the level, as the shipped term (level x 10 + 1240) is.
+        const double lasting = static_cast<double>(ballCount) * firepowerLevel * 100.0 *
+                               tuning.BallSpeedOf(ballSpeedLevel) / 992.0;
+        const double pickedUp = static_cast<double>(maxShootBallCount) / ballCount;
+        if (lasting <= 0.0 || pickedUp <= 0.0) return 0;
         const double wave = static_cast<double>(currentWave) * currentWave + 10.0;
-        const double value = wave * kFirstRun * std::pow(strength / kFirstRun, exponent);
+        const double value =
+            wave * kFirstRun * std::pow(lasting / kFirstRun, exponent) * pickedUp;
         return static_cast<int>(std::nearbyint(std::min(value, 2.0e9)));
     }
     // Float arithmetic in exactly this order; the result rounds halves to the even neighbour.

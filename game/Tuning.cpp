@@ -65,7 +65,12 @@ void Tuning::Reset() {
 bool Tuning::IsShipped() const {
     const Tuning shipped;
     return strengthExponent == shipped.strengthExponent && reviveRows == shipped.reviveRows &&
-           KValue.empty();
+           speedPerLevel == shipped.speedPerLevel && KValue.empty();
+}
+
+float Tuning::BallSpeedOf(int level) const {
+    if (speedPerLevel == Tuning{}.speedPerLevel) return static_cast<float>(level) * 0.1f + 12.4f;
+    return 12.5f + static_cast<float>(level - 1) * speedPerLevel;
 }
 
 bool Tuning::Parse(const std::string& text, Tuning& out, std::string& error) {
@@ -83,6 +88,10 @@ bool Tuning::Parse(const std::string& text, Tuning& out, std::string& error) {
             ok = ReadNumber(v, key, 0.1, 1.0, t.strengthExponent, error);
         } else if (key == "reviveRows") {
             ok = ReadInt(v, key, 0, 9, t.reviveRows, error);
+        } else if (key == "speedPerLevel") {
+            double d = 0;
+            ok = ReadNumber(v, key, 0.01, 2.0, d, error);
+            if (ok) t.speedPerLevel = static_cast<float>(d);
         } else if (key == "KValue") {
             if (!v.is_array() || v.size() != 12) {
                 error = "\"KValue\" must be a list of 12 numbers";

@@ -3,7 +3,7 @@
 // shipped never departs from its rules. A file is JSON data, read strictly: one object of the
 // keys below, each of its type and within its range; anything else is refused whole.
 //
-//   {"strengthExponent": 0.5, "reviveRows": 2}
+//   {"strengthExponent": 0.8, "reviveRows": 3, "speedPerLevel": 0.4}
 #pragma once
 
 #include <string>
@@ -11,16 +11,22 @@
 
 class Tuning {
 public:
-    /// How a line's value follows the player's strength (the ball count times the firepower
-    /// level times the ball-speed term of GameMain::NumCount). 1, as shipped: in proportion,
-    /// so every gain of the player is matched by the lines. Below 1 the value follows the
-    /// strength's ratio to a first run's raised to this power: upgrades and pickups gain
-    /// ground. Range 0.1 to 1.
+    /// How a line's value follows the player's lasting strength (the ball count, firepower
+    /// and ball-speed levels in GameMain::NumCount). 1, as shipped: in proportion, so every
+    /// upgrade is matched by the lines. Below 1 the lasting strength counts by its ratio to a
+    /// first run's raised to this power, so upgrades gain ground; the balls picked up during
+    /// a run count in full either way. Range 0.1 to 1.
     double strengthExponent = 1.0;
     /// Rows every line is pushed up by a revive (GameMain::Reborn). Range 0 to 9.
     int reviveRows = 5;
+    /// Ball speed gained per speed level, world units per second; level 1 is 12.5 whatever
+    /// this is. Range 0.01 to 2.
+    float speedPerLevel = 0.1f;
     /// The line-value multipliers by line number 1 to 12; empty: the scene's own.
     std::vector<float> KValue;
+
+    /// The ball speed of a speed level: level x 0.1 + 12.4 as shipped.
+    float BallSpeedOf(int level) const;
 
     /// The tuning in effect: the shipped one unless Set.
     static const Tuning& Current();

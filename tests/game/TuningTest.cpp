@@ -27,11 +27,12 @@ TEST(TuningTest, ReaderTakesKnownKeysOfTheirTypeAndRefusesAnythingElse) {
     Tuning t;
     std::string error;
     ASSERT_TRUE(Tuning::Parse(R"({"//": "proposal", "strengthExponent": 0.5, "reviveRows": 2,
-        "KValue": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2.5]})",
+        "speedPerLevel": 0.4, "KValue": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2.5]})",
                               t, error))
         << error;
     EXPECT_DOUBLE_EQ(t.strengthExponent, 0.5);
     EXPECT_EQ(t.reviveRows, 2);
+    EXPECT_FLOAT_EQ(t.speedPerLevel, 0.4f);
     ASSERT_EQ(t.KValue.size(), 12u);
     EXPECT_FLOAT_EQ(t.KValue[11], 2.5f);
     EXPECT_FALSE(t.IsShipped());
@@ -53,6 +54,8 @@ TEST(TuningTest, ReaderTakesKnownKeysOfTheirTypeAndRefusesAnythingElse) {
         {R"({"reviveRows": 10})", "between 0 and 9"},
         {R"({"reviveRows": -1})", "between 0 and 9"},
         {R"({"reviveRows": 99999999999999})", "between 0 and 9"},
+        {R"({"speedPerLevel": 0})", "between 0.01 and 2"},
+        {R"({"speedPerLevel": true})", "\"speedPerLevel\" must be a number"},
         {R"({"KValue": [1, 2, 3]})", "a list of 12 numbers"},
         {R"({"KValue": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1]})", "\"KValue\" must lie between"},
         {R"({"KValue": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, null]})", "\"KValue\" must be a number"},
@@ -84,31 +87,57 @@ TEST(TuningTest, FilesAreReadWithTheirNameInEveryError) {
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }
 
-TEST(TuningTest, StrengthExponentMakesLinesGrowSlowerThanThePlayerFromAFirstRunsValue) {
+TEST(TuningTest, StrengthExponentLetsUpgradesGainOnTheLinesFromAFirstRunsValue) {
     ControllerWorld w;
     w.Build();
     GameMain& g = *w.game;
-    auto numCount = [&](int wave, int balls, int fire, int speed) {
+    // Levels bought (ball count, firepower, speed) and the balls in this run.
+    auto numCount = [&](int wave, int countLevel, int fire, int speed, int balls) {
         g.currentWave = wave;
+        g.ballCountLevel = countLevel;
+        g.ballCount = countLevel + 3;
         g.maxShootBallCount = balls;
         g.firepowerLevel = fire;
         g.ballSpeedLevel = speed;
         return g.NumCount();
     };
     ASSERT_TRUE(Tuning::Current().IsShipped());
-    const int shippedStrong = numCount(1, 16, 1, 1);
-    EXPECT_EQ(numCount(1, 4, 1, 1), 55);
-    EXPECT_EQ(shippedStrong, 222);  // four times the balls, four times the value
+    EXPECT_EQ(numCount(1, 1, 1, 1, 4), 55);
+    EXPECT_EQ(numCount(1, 13, 1, 1, 16), 222);  // four times the balls, four times the value
+    EXPECT_EQ(numCount(1, 1, 4, 1, 4), 222);
 
     Tuning half;
     half.strengthExponent = 0.5;
     ScopedTuning scoped(half);
-    EXPECT_EQ(numCount(1, 4, 1, 1), 55);    // a first run meets the shipped lines
-    EXPECT_EQ(numCount(2, 4, 1, 1), 71);    // and the same growth by wave
-    EXPECT_EQ(numCount(1, 16, 1, 1), 111);  // four times the balls, twice the value
-    EXPECT_EQ(numCount(1, 4, 4, 1), 111);   // the same for firepower
-    EXPECT_LT(numCount(1, 4, 1, 9), static_cast<int>(55 * 1330.0 / 1250.0));
-    EXPECT_EQ(numCount(1, 0, 1, 1), 0);
+    EXPECT_EQ(numCount(1, 1, 1, 1, 4), 55);     // a first run meets the shipped lines
+    EXPECT_EQ(numCount(2, 1, 1, 1, 4), 71);     // and the same growth by wave
+    EXPECT_EQ(numCount(1, 1, 1, 1, 16), 222);   // balls picked up count in full
+    EXPECT_EQ(numCount(1, 13, 1, 1, 16), 111);  // four times the balls bought: twice the value
+    EXPECT_EQ(numCount(1, 1, 4, 1, 4), 111);    // the same for firepower
+    EXPECT_EQ(numCount(1, 13, 1, 1, 32), 222);  // and pickups on top in full
+    EXPECT_LT(numCount(1, 1, 1, 9, 4), static_cast<int>(55 * 1330.0 / 1250.0));
+    EXPECT_EQ(numCount(1, 1, 1, 1, 0), 0);
+}
+
+TEST(TuningTest, SpeedPerLevelSetsEveryLevelsBallSpeedFromTwelveAndAHalf) {
+    const Tuning shipped;
+    for (int level : {1, 2, 10, 37})  // bit for bit the shipped rule
+        EXPECT_EQ(shipped.BallSpeedOf(level), static_cast<float>(level) * 0.1f + 12.4f) << level;
+    Tuning faster;
+    faster.speedPerLevel = 0.4f;
+    EXPECT_FLOAT_EQ(faster.BallSpeedOf(1), 12.5f);
+    EXPECT_FLOAT_EQ(faster.BallSpeedOf(5), 14.1f);
+
+    ScopedTuning scoped(faster);
+    ControllerWorld w;
+    w.Build();
+    GameMain& g = *w.game;
+    EXPECT_FLOAT_EQ(g.ballSpeed, 12.5f);  // a first launch, level 1
+    g.ballSpeedLevel = 5;
+    EXPECT_FLOAT_EQ(g.UpgradeSpeed(), 14.1f);
+    g.SetGame();
+    g.GameFailed();  // a run's end puts the level's speed back
+    EXPECT_FLOAT_EQ(g.ballSpeed, 14.1f);
 }
 
 TEST(TuningTest, ReviveRowsAndLineMultipliersComeFromTheTuning) {
