@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         Tuning::Set(tuning);
+        std::fprintf(stderr, "ballstream: a balance experiment's tuning is in effect (%s)\n",
+                     tuningPath.c_str());
     }
     // A bot buys its revives from a host that answers at once, also in a window.
     if (botOptions.enabled() && settings.host.empty()) settings.host = "confirm";

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/StateDump.h"
+
 namespace {
 
 Tuning& Live() {
@@ -47,6 +49,18 @@ bool ReadInt(const nlohmann::json& v, const std::string& key, int lo, int hi, in
     out = static_cast<int>(n);
     return true;
 }
+
+/// The dump's "tuning" member: which rule numbers are in effect.
+nlohmann::json DumpTuning() {
+    const Tuning& t = Tuning::Current();
+    return {{"shipped", t.IsShipped()},
+            {"strengthExponent", t.strengthExponent},
+            {"reviveRows", t.reviveRows},
+            {"speedPerLevel", t.speedPerLevel},
+            {"KValue", t.KValue}};
+}
+
+const engine::detail::StateDumpRegistrar kRegistrar("tuning", DumpTuning);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // fresh data directories: a short career (every run ends and is settled, revives bought and
 // resumed, upgrades bought on the settlement screen, the balance and levels agreeing between
 // runs, with the SQLite store and with the state dump), the greedy bot outliving the sweep on
-// the same seeds, and bad bot options refused with a clear message.
+// the same seeds, and bad bot options and tuning files refused with a clear message.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -174,6 +174,7 @@ TEST_F(BotEndToEndTest, ShortCareerEndsEveryRunAndKeepsTheStoreConsistent) {
     EXPECT_EQ(s["popups"], nlohmann::json::array());
     EXPECT_EQ(s["timeScale"], 1.0);
     EXPECT_EQ(s["GameMain"]["gameState"], "failed");
+    EXPECT_EQ(s["tuning"]["shipped"], true);
     EXPECT_EQ(s["GameMain"]["star"], s["prefs"]["playerStar"]);
     EXPECT_EQ(s["GameMain"]["ballCountLevel"], s["prefs"]["ballCountLevel"]);
     EXPECT_EQ(s["GameMain"]["RecordScore"], best);
@@ -229,6 +230,11 @@ TEST_F(BotEndToEndTest, GreedyOutlivesTheSweepOnTheSameSeeds) {
 }
 
 TEST_F(BotEndToEndTest, BadBotOptionsEndWithAClearMessage) {
+    auto BadTuning = [this] {
+        const fs::path p = root_ / "bad.json";
+        std::ofstream(p) << R"({"reviveRow": 3})";
+        return p.string();
+    };
     struct Case {
         const char* what;
         std::string args;
@@ -239,6 +245,11 @@ TEST_F(BotEndToEndTest, BadBotOptionsEndWithAClearMessage) {
         {"unknown policy", "--headless --frames 1 --bot greedy --bot-policy hoard", "--bot-policy"},
         {"no runs", "--headless --frames 1 --bot greedy --bot-runs 0", "--bot-runs"},
         {"policy without a bot", "--headless --frames 1 --bot-policy cheapest", "--bot"},
+        {"tuning file that is not one", "--headless --frames 1 --tuning '" + BadTuning() + "'",
+         "unknown key \"reviveRow\""},
+        {"missing tuning file",
+         "--headless --frames 1 --tuning '" + (root_ / "none.json").string() + "'",
+         "cannot read the tuning file"},
         {"unwritable CSV",
          "--headless --frames 1 --bot greedy --bot-csv '" + (root_ / "none" / "runs.csv").string() +
              "'",
