@@ -6,6 +6,7 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
+from matplotlib.ticker import MaxNLocator  # noqa: E402
 
 import stats  # noqa: E402
 
@@ -27,10 +28,24 @@ def _band(ax, xs, groups, strategy, label, dashed=False):
         ax.fill_between(xs, lo, hi, color=_color(strategy), alpha=0.18, lw=0)
 
 
+def _runs_axis(ax):
+    ax.set_xlabel("run in the career")
+    ax.xaxis.set_major_locator(MaxNLocator(integer=True))
+
+
 def _finish(fig, path):
     fig.tight_layout()
     fig.savefig(path, dpi=DPI)
     plt.close(fig)
+    # A palette of 64 colours is plenty for line plots and keeps the files a third the size.
+    try:
+        from PIL import Image
+
+        with Image.open(path) as im:
+            small = im.convert("RGB").quantize(colors=64)
+        small.save(path, optimize=True)
+    except ImportError:
+        pass
     return path
 
 
@@ -51,7 +66,7 @@ def _per_run_and_level(lab, baseline, field, title, ylabel, path, log=False):
             _band(a, list(bg), bg, s, s + " (baseline)", dashed=True)
         lv = _by_level(lab, s, field)
         _band(b, list(lv), lv, s, s)
-    a.set_xlabel("run in the career")
+    _runs_axis(a)
     b.set_xlabel("levels at the run's start (count + firepower + speed)")
     for ax in (a, b):
         ax.set_ylabel(ylabel)
@@ -93,7 +108,7 @@ def stars(lab, baseline, out):
     a.set_title("Stars per minute of play")
     b.set_title("Stars per run")
     for ax in (a, b):
-        ax.set_xlabel("run in the career")
+        _runs_axis(ax)
         ax.grid(alpha=0.3)
     a.set_ylabel("stars / minute")
     b.set_ylabel("stars")
@@ -124,32 +139,38 @@ def grind(lab, baseline, out):
     b.set_title("Runs of play per upgrade")
     b.set_ylabel("runs")
     for ax in (a, b):
-        ax.set_xlabel("run in the career")
+        _runs_axis(ax)
         ax.grid(alpha=0.3)
         ax.legend(fontsize=7)
     return _finish(fig, os.path.join(out, "grind.png"))
 
 
 def pressure(lab, baseline, out):
-    """A new line's value against the damage the player deals while one line arrives."""
-    last = max(r["run"] for r in lab.runs)
-    fig, axes = plt.subplots(1, 2, figsize=(10, 4), sharey=True)
-    for ax, runs, title in ((axes[0], {1}, "run 1"), (axes[1], {last}, "run %d" % last)):
-        for s in lab.strategies():
-            ts, values, dealts, _ = stats.pressure_curve(lab, s, runs)
-            if not ts:
-                continue
-            ax.plot(ts, dealts, "-", color=_color(s), lw=2, label=s + ": damage per line")
-            ax.plot(ts, values, "--", color=_color(s), lw=1.2, label=s + ": line value")
-            t = stats.overtake_time(ts, values, dealts)
-            if t is not None:
-                ax.axvline(t, color=_color(s), alpha=0.5, lw=1, ls=":")
-        ax.set_title("Line value against the player's damage, %s" % title)
-        ax.set_xlabel("seconds into the run (runs still alive)")
+    """A new line's value against the damage the player deals while one line arrives, over
+    the first run; and over the career, what the lines brought in against the damage dealt."""
+    fig, (a, b) = plt.subplots(1, 2, figsize=(10, 4))
+    for s in lab.strategies():
+        ts, values, dealts, _ = stats.pressure_curve(lab, s, {1})
+        if ts:
+            a.plot(ts, dealts, "-", color=_color(s), lw=2, label=s + ": damage per line")
+            a.plot(ts, values, "--", color=_color(s), lw=1.2, label=s + ": line value")
+        ratio = stats.pressure_by_run(lab, s)
+        _band(b, list(ratio), ratio, s, s)
+        if baseline is not None and baseline.of(s):
+            br = stats.pressure_by_run(baseline, s)
+            _band(b, list(br), br, s, s + " (baseline)", dashed=True)
+    a.set_title("Line value against the damage dealt meanwhile, run 1")
+    a.set_xlabel("seconds into the run (runs still alive)")
+    a.set_ylabel("block value (log)")
+    a.set_yscale("log")
+    a.legend(fontsize=7)
+    b.axhline(1.0, color="#444444", lw=1, ls=":")
+    b.set_title("Value the lines brought in / damage dealt, by run")
+    b.set_ylabel("ratio (above 1: the lines outgrow the player)")
+    _runs_axis(b)
+    b.legend(fontsize=7)
+    for ax in (a, b):
         ax.grid(alpha=0.3)
-        ax.set_yscale("log")
-    axes[0].set_ylabel("block value (log)")
-    axes[0].legend(fontsize=7)
     return _finish(fig, os.path.join(out, "pressure.png"))
 
 

@@ -142,6 +142,22 @@ def pressure_curve(lab, strategy, runs, window=12.0, step=5.0):
     return ts, values, dealts, cleareds
 
 
+def pressure_by_run(lab, strategy):
+    """run index -> over the careers, the value the run's lines brought in divided by the
+    damage the player dealt in it (above 1: the lines outweigh the player's damage)."""
+    last = {}
+    for s in lab.timeline:
+        if s["strategy"] == strategy:
+            key = (s["seed"], s["run"])
+            if key not in last or s["t"] > last[key]["t"]:
+                last[key] = s
+    out = {}
+    for (seed, run), s in last.items():
+        if s["score"] > 0:
+            out.setdefault(run, []).append(s["incoming"] / s["score"])
+    return dict(sorted(out.items()))
+
+
 def overtake_time(ts, values, dealts):
     """The first time from which a new line holds more than the player deals while it
     arrives, for three samples in a row (None when that never happens)."""
@@ -200,14 +216,16 @@ def summary(lab, baseline=None):
                          lab.revives[0]["strategy"], len(lab.revives), _fmt(q[1], 1),
                          _fmt(q[0], 1), _fmt(q[2], 1), _fmt(quantiles(waits)[1], 1)))
     lines.append("")
+    lines.append("Line value against damage (the value a run's lines brought in over the damage "
+                 "dealt in it; median):")
     for s in lab.strategies():
-        last = max(r["run"] for r in lab.of(s))
-        at = []
-        for runs in ({1}, {last}):
-            ts, values, dealts, _ = pressure_curve(lab, s, runs)
-            at.append(overtake_time(ts, values, dealts))
-        lines.append("%s: a new line outweighs the damage dealt while it arrives from %s s "
-                     "into run 1, %s s into run %d" % (s, _fmt(at[0]), _fmt(at[1]), last))
+        ratio = pressure_by_run(lab, s)
+        if not ratio:
+            continue
+        first, last = min(ratio), max(ratio)
+        lines.append("  %-8s run %d: %s, run %d: %s" % (
+            s, first, _fmt(quantiles(ratio[first])[1], 2), last,
+            _fmt(quantiles(ratio[last])[1], 2)))
     if baseline is not None:
         lines.append("")
         lines.append("Against the baseline in %s (median survival, median score, stars per "
