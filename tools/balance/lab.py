@@ -244,7 +244,7 @@ def main(argv):
     lab = stats.Lab.load(args.out)
     if not lab.runs:
         raise SystemExit("balance: no runs in %s" % runs_csv)
-    baseline = stats.Lab.load(args.baseline) if args.baseline else None
+    baseline = stats.Lab.load(args.baseline).restricted_to(lab) if args.baseline else None
     import plots  # noqa: E402  (matplotlib is only needed from here on)
     written = plots.draw_all(lab, baseline, args.out)
     table = stats.summary(lab, baseline)

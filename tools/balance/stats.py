@@ -64,6 +64,15 @@ class Lab:
                    _read(os.path.join(folder, "timeline.csv"), TIMELINE_INT, TIMELINE_FLOAT),
                    _read(os.path.join(folder, "revives.csv"), INT_FIELDS, FLOAT_FIELDS), folder)
 
+    def restricted_to(self, other):
+        """This lab's rows of the strategies and seeds that `other` has, for a comparison on
+        the same games."""
+        keys = {(r["strategy"], r["seed"]) for r in other.runs}
+        probe = {(r["strategy"], r["seed"]) for r in other.revives}
+        return Lab([r for r in self.runs if (r["strategy"], r["seed"]) in keys],
+                   [s for s in self.timeline if (s["strategy"], s["seed"]) in keys],
+                   [r for r in self.revives if (r["strategy"], r["seed"]) in probe], self.folder)
+
     def strategies(self):
         order = ("sweep", "greedy", "planner")
         present = {r["strategy"] for r in self.runs}
@@ -215,6 +224,15 @@ def summary(lab, baseline=None):
                      "median %s s (quartiles %s-%s s); resume to the next line median %s s" % (
                          lab.revives[0]["strategy"], len(lab.revives), _fmt(q[1], 1),
                          _fmt(q[0], 1), _fmt(q[2], 1), _fmt(quantiles(waits)[1], 1)))
+        # What the revive bought: the same seed's first run without one, from the careers.
+        first = {(r["strategy"], r["seed"]): r["survival_s"] for r in lab.runs if r["run"] == 1}
+        gains = [r["survival_s"] - first[(r["strategy"], r["seed"])] for r in lab.revives
+                 if (r["strategy"], r["seed"]) in first]
+        if gains:
+            g = quantiles(gains)
+            lines.append("  a revive lengthened the run by a median %s s (quartiles %s-%s s) "
+                         "against the same seed's first run without one" % (
+                             _fmt(g[1]), _fmt(g[0]), _fmt(g[2])))
     lines.append("")
     lines.append("Line value against damage (the value a run's lines brought in over the damage "
                  "dealt in it; median):")
@@ -228,8 +246,8 @@ def summary(lab, baseline=None):
             _fmt(quantiles(ratio[last])[1], 2)))
     if baseline is not None:
         lines.append("")
-        lines.append("Against the baseline in %s (median survival, median score, stars per "
-                     "run; all runs):" % baseline.folder)
+        lines.append("Against the baseline in %s on the same seeds (median survival, median "
+                     "score, stars per run; all runs):" % baseline.folder)
         for s in lab.strategies():
             b = baseline.of(s)
             if not b:
