@@ -51,7 +51,6 @@ FieldView FieldView::Look() {
     CreateCtr* cc = CreateCtr::Instance();
     v.ballSpeed = gm->ballSpeed;
     v.balls = gm->maxShootBallCount;
-    v.inFlight = gm->ShootBallCount;
     v.firepower = gm->firepower;
     v.descent = gm->blockSetSpeed;
     v.stepX = gm->stepX;

@@ -35,7 +35,6 @@ struct FieldView {
     float ballRadius = 0.08f;
     float ballSpeed = 0.0f;
     int balls = 0;     ///< the run's ball count (maxShootBallCount)
-    int inFlight = 0;  ///< balls in flight now
     int firepower = 0;
     float descent = 0.0f;  ///< world units per second the lines move down
     float failY = 0.0f;    ///< a block whose bottom reaches this ends the run

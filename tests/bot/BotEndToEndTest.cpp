@@ -212,9 +212,14 @@ TEST_F(BotEndToEndTest, GreedyOutlivesTheSweepOnTheSameSeeds) {
         for (int seed : seeds) {
             const std::string name = std::string(strategy) + std::to_string(seed);
             Game g = Make(name, "");
+            // The sweep's careers end by game time instead: no run starts once 4 game
+            // seconds have passed, so each still plays one.
+            const std::string length = std::string(strategy) == "sweep"
+                                           ? " --bot-runs 50 --bot-hours 0.0011"
+                                           : " --bot-runs 1";
             g.args = "--headless --seconds 900 --seed " + std::to_string(seed) + " --bot " +
-                     strategy + " --bot-policy none --bot-csv '" + (g.dir / "runs.csv").string() +
-                     "'";
+                     strategy + length + " --bot-policy none --bot-csv '" +
+                     (g.dir / "runs.csv").string() + "'";
             games.push_back(g);
         }
     RunAll(games);
