@@ -205,7 +205,8 @@ TEST_F(BotEndToEndTest, ShortCareerEndsEveryRunAndKeepsTheStoreConsistent) {
 
 TEST_F(BotEndToEndTest, GreedyOutlivesTheSweepOnTheSameSeeds) {
     // First runs from a fresh store. Over the lab's first 24 seeds the greedy bot outlived
-    // the sweep on 20 and by at least a quarter in every window of four consecutive seeds.
+    // the sweep on 22 and by at least a quarter in every window of four consecutive seeds
+    // (and of three); these four give it three times the sweep's time.
     const int seeds[] = {1, 2, 3, 4};
     std::vector<Game> games;
     for (const char* strategy : {"sweep", "greedy"})

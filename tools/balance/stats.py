@@ -231,8 +231,8 @@ def summary(lab, baseline=None):
         if gains:
             g = quantiles(gains)
             lines.append("  a revive lengthened the run by a median %s s (quartiles %s-%s s) "
-                         "against the same seed's first run without one" % (
-                             _fmt(g[1]), _fmt(g[0]), _fmt(g[2])))
+                         "against the same seed's first run without one (%d seeds)" % (
+                             _fmt(g[1]), _fmt(g[0]), _fmt(g[2]), len(gains)))
     lines.append("")
     lines.append("Line value against damage (the value a run's lines brought in over the damage "
                  "dealt in it; median):")
