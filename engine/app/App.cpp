@@ -129,6 +129,12 @@ bool App::RunFrame() {
         // Events due by the moment this frame starts are applied at its input step.
         if (!script_.RunDue(runtime_->time().unscaledTime, why)) return Fail("script: " + why);
     }
+    if (driver_) {
+        if (driver_->finished()) return false;
+        std::string why;
+        if (!driver_->BeforeFrame(runtime_->time().unscaledTime, why)) return Fail("bot: " + why);
+        if (driver_->finished()) return false;
+    }
 
     double frameSeconds = 1.0 / settings_.fps;
     if (!settings_.headless) {
@@ -150,6 +156,7 @@ bool App::RunFrame() {
 }
 
 int App::Finish() {
+    if (driver_) driver_->End();
     if (started_) {
         if (!settings_.screenshotPath.empty() && !render_->SaveScreenshot(settings_.screenshotPath))
             Fail("cannot save the screenshot " + settings_.screenshotPath);

@@ -54,17 +54,19 @@ public:
     /// Components of type T on active objects, in the order the components were added.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
+        // The type test first: the liveness test walks the parents, and most components
+        // are not of the type asked for.
         for (Component* c : components_)
-            if (c && (includeInactive || IsLive(c)))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = dynamic_cast<T*>(c))
+                if (includeInactive || IsLive(c)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (c && (includeInactive || IsLive(c)))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c))
+                if (includeInactive || IsLive(c)) out.push_back(t);
         return out;
     }
     size_t objectCount() const { return objectCount_; }
