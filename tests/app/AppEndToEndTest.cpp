@@ -154,3 +154,19 @@ TEST_F(AppEndToEndTest, FreshDataDirOpensTheSignInPopupAndReportsTheStartPage) {
     EXPECT_EQ(lines[2]["name"], "进入页面");
     EXPECT_EQ(lines[2]["params"]["界面名称"], "开始界面");
 }
+
+TEST_F(AppEndToEndTest, HugeStoredValuesAreCutInTheLog) {
+    {
+        // Values a broken or hostile tool left behind: 1 MB where a time text belongs.
+        engine::PrefStore store((dir_ / "data").string());
+        const std::string huge(1 << 20, '9');
+        for (const char* key : {"上次签到时间", "上次登陆时间", "SigninTime", "pointList"})
+            ASSERT_TRUE(store.SetString(key, huge));
+    }
+    ASSERT_EQ(Run("--headless --seconds 3 --log '" + Path("run.log") + "'"), 0) << stderrText;
+    const std::string log = Read(dir_ / "run.log");
+    EXPECT_LT(log.size(), 100'000u);
+    EXPECT_NE(log.find("99999… (10486"), std::string::npos);  // cut, with the full length
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 1100u);
+}
