@@ -71,26 +71,31 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out,
         why = "larger than " + std::to_string(maxBytes) + " bytes";
         ok = false;
     }
+    if (ok) ok = ReadToEnd(fd, maxBytes, out, why);
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool ReadToEnd(int fd, size_t maxBytes, std::string& out, std::string& why) {
     out.clear();
     char buf[65536];
-    while (ok) {
+    for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             why = std::strerror(errno);
-            ok = false;
         } else if (n == 0) {
-            break;
+            return true;
         } else if (out.size() + static_cast<size_t>(n) > maxBytes) {
-            why = "larger than " + std::to_string(maxBytes) + " bytes";  // it grew meanwhile
-            ok = false;
+            why = "larger than " + std::to_string(maxBytes) + " bytes";
         } else {
             out.append(buf, static_cast<size_t>(n));
+            continue;
         }
+        out.clear();
+        return false;
     }
-    ::close(fd);
-    if (!ok) out.clear();
-    return ok;
 }
 
 }  // namespace engine

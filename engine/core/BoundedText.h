@@ -25,4 +25,8 @@ std::string CheckJsonText(std::string_view text, const TextLimits& limits, size_
 /// be read or holds more than `maxBytes` bytes.
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out, std::string& why);
 
+/// Reads the open descriptor `fd` to its end into `out`. False with `why` on a read error or
+/// when it holds more than `maxBytes` bytes (then `out` is empty).
+bool ReadToEnd(int fd, size_t maxBytes, std::string& out, std::string& why);
+
 }  // namespace engine
