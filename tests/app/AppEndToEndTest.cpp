@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -173,4 +174,53 @@ TEST_F(AppEndToEndTest, HugeStoredValuesAreCutInTheLog) {
     EXPECT_NE(log.find("99999… (10486"), std::string::npos);  // cut, with the full length
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 1100u);
+}
+
+TEST_F(AppEndToEndTest, StorageTroubleIsToldOnceOnScreenAndLinksAreNeverWrittenThrough) {
+    // Files outside the data folder that links planted in it lead to.
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    for (const char* name : {"prefs.sqlite", "analytics.jsonl", "analytics-device-id"}) {
+        std::ofstream(outside / name) << "precious " << name;
+        fs::remove(dir_ / "data" / name);
+        fs::create_symlink(outside / name, dir_ / "data" / name);
+    }
+    WriteScript("{\"at\": 2.5, \"tap\": \"btnNotice\"}\n");
+    ASSERT_EQ(Run("--headless --seconds 3 --script '" + Path("script.jsonl") + "' --dump-state '" +
+                  Path("s.json") + "'"),
+              0)
+        << stderrText;
+    for (const char* name : {"prefs.sqlite", "analytics.jsonl", "analytics-device-id"}) {
+        EXPECT_EQ(Read(outside / name), std::string("precious ") + name) << name;
+        EXPECT_TRUE(fs::is_symlink(dir_ / "data" / name)) << name;
+    }
+    const nlohmann::json notices = Dump()["notices"];
+    ASSERT_EQ(notices.size(), 1u) << notices.dump();
+    EXPECT_EQ(notices[0]["latin"], "Progress cannot be saved");
+    EXPECT_EQ(notices[0]["state"], "done");  // taken away by the tap on it
+    EXPECT_NE(stderrText.find("prefs.sqlite is a symbolic link"), std::string::npos);
+}
+
+TEST_F(AppEndToEndTest, AReadOnlyStoreIsReadAndThePlayerIsTold) {
+    // The player "nobody" cannot write the folder the file lies in (root could).
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(dir_ / "data", fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    const std::string asPlayer =
+        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    fs::create_directories(dir_ / "out");
+    fs::permissions(dir_ / "out", fs::perms::all);
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + asPlayer + "'" +
+                            BALLSTREAM_EXE + "' --headless --seconds 1 --data-dir '" +
+                            (dir_ / "data").string() + "' --dump-state '" +
+                            (dir_ / "out" / "s.json").string() + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    fs::permissions(dir_ / "data", fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const nlohmann::json s = nlohmann::json::parse(Read(dir_ / "out" / "s.json"));
+    EXPECT_EQ(s["prefs"]["上次签到时间"], "0|0|0|0|0|0");  // read from the file
+    ASSERT_EQ(s["notices"].size(), 1u);
+    EXPECT_EQ(s["notices"][0]["state"], "showing");
+    EXPECT_NE(s["notices"][0]["body"].get<std::string>().find("read-only"), std::string::npos);
 }
