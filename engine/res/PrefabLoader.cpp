@@ -266,6 +266,10 @@ std::unique_ptr<GameObject> PrefabLoader::FromText(const std::string& text, cons
         if (error)
             *error = file + ": " + LineColumn(text, e.byte) + ": malformed JSON: " + e.what();
         return nullptr;
+    } catch (const json::exception& e) {
+        // Well-formed but unreadable, such as a number beyond a double's range.
+        if (error) *error = file + ": malformed JSON: " + e.what();
+        return nullptr;
     }
     return FromJson(doc, file, error);
 }

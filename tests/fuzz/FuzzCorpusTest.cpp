@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ const FuzzTarget kTargets[] = {
 #include "FuzzTargets.inc"
 #undef FUZZ_TARGET
 };
+
+/// The target's name in test names and messages.
+void PrintTo(const FuzzTarget& target, std::ostream* os) {
+    *os << target.name;
+}
 
 class FuzzCorpusTest : public ::testing::TestWithParam<FuzzTarget> {};
 

@@ -122,6 +122,8 @@ TEST(PrefabLoaderTest, FaultsNameTheFileAndThePlace) {
          "Bad.json: components[0]: a component needs"},
         {"rect and transform", R"({"rect": {}, "transform": {}})",
          "Bad.json: an object has either"},
+        {"a number beyond a double", R"({"rect": {"sizeDelta": [1e390, 1]}})",
+         "Bad.json: malformed JSON: [json.exception.out_of_range.406] number overflow"},
     };
     Runtime rt;
     for (const Case& c : cases) {
