@@ -48,11 +48,25 @@ engine::Routine AppSingleton::OpenMnenue() {
     const engine::App* app = engine::App::Current();
     const bool autostart = autoStart || (app && app->settings().autostart);
     Invoke("SignIn", 0.5f, [this, autostart] {
-        SignIn();
+        signInCheckDue_ = true;
+        TrySignInCheck();
         // An automatic start presses start once start-up is over, as a player would: opening
         // the in-game display as the window closes a sign-in popup that the check opened.
         if (autostart) AutoStartRun();
     });
+}
+
+void AppSingleton::Update() {
+    if (signInCheckDue_) TrySignInCheck();
+}
+
+void AppSingleton::TrySignInCheck() {
+    // The popup opens over the start menu only: a player who has already left it (a run,
+    // another screen, a popup over the menu) meets the check when the menu is back.
+    QUISingleton* ui = QUISingleton::Instance();
+    if (ui->WindowName() != "StartUICtr" || !ui->PopupNames().empty()) return;
+    signInCheckDue_ = false;
+    SignIn();
 }
 
 void AppSingleton::SignIn() {

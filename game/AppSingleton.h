@@ -21,6 +21,8 @@ public:
     engine::Routine OpenMnenue();
     /// Opens the sign-in popup when a time request has finished and today has no sign-in.
     void SignIn();
+    /// Runs a sign-in check that is due once the start menu is shown with no popup.
+    void Update() override;
 
     /// Set by the app's --autostart: once start-up is over (the sign-in check half a second
     /// after the start menu opened), a run starts as the start menu's start button starts it.
@@ -30,4 +32,10 @@ private:
     /// Presses the start menu's start: prepares a run, opens the in-game display as the
     /// window (closing any popup) and starts the run.
     static void AutoStartRun();
+    /// SignIn, when the start menu is the window and no popup covers it; otherwise it stays
+    /// due.
+    void TrySignInCheck();
+
+    /// The start-up sign-in check is due and waits for the start menu.
+    bool signInCheckDue_ = false;
 };

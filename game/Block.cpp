@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 
 BS_REGISTER_COMPONENT(Block);
@@ -188,20 +189,26 @@ void Block::Break() {
     QEventSingleton* bus = QEventSingleton::Instance();
     if (_bt == BlockType2::Boss) {
         engine::Runtime::Current().Vibrate();
-        gm->currentStar += 3;
+        gm->currentStar = Economy::Add(gm->currentStar, 3);
         bus->RunEvent(EventName::CoinsNumShow);
     } else {
         switch (_st) {
         case SpecialType::star:
-            gm->currentStar += 1;
+            gm->currentStar = Economy::Add(gm->currentStar, 1);
             bus->RunEvent(EventName::CoinsNumShow);
             break;
         case SpecialType::ball:
-            gm->maxShootBallCount += 1;
+            gm->maxShootBallCount = Economy::Add(gm->maxShootBallCount, 1);
             bus->RunEvent(EventName::UpdateBallCount);
             break;
         case SpecialType::buff:
             engine::Runtime::Current().Vibrate();
+            // A block that breaks after the run has failed (a hit still being counted) starts
+            // no buff: nothing would end it before the next run.
+            if (gm->gameState == GameState::failed) {
+                engine::Log::Info("本局已结束，不开始buff");
+                break;
+            }
             gm->Startbuff(_buff, 8);
             bus->RunEvent(EventName::ShowBreath, static_cast<float>(static_cast<int>(_buff)));
             break;

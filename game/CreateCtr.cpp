@@ -14,11 +14,12 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/BlockSetCtr.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
+#include "game/SavedRecord.h"
 #include "game/SetColor.h"
 
 BS_REGISTER_COMPONENT(CreateCtr);
@@ -89,11 +90,11 @@ void CreateCtr::OnDestroy() {
 
 void CreateCtr::Init() {
     stepX = GameMain::Instance()->stepX;
-    const int used = engine::PlayerPrefs::GetInt(SaveKeys::Used, 0);
+    const int used = SavedRecord::ReadChoice(SaveKeys::Used, SaveKeys::kSkinCount);
     blockColors = SetColor::Instance()->GetColors(used);
     engine::Log::Info("当前使用皮肤：" + std::to_string(used));
     effectSerial = used;
-    ballSkinSerial = engine::PlayerPrefs::GetInt(SaveKeys::BallUsed, 0);
+    ballSkinSerial = SavedRecord::ReadChoice(SaveKeys::BallUsed, SaveKeys::kBallCount);
 }
 
 void CreateCtr::ReduceTo(std::vector<int>& items, int count) {
@@ -134,7 +135,7 @@ void CreateCtr::CreateLine() {
             for (int i = 0; i < gm->numberOfColumn; ++i)
                 if (i != p + 1 && i != p + 2) positions.push_back({gm->startX + i * pitch, r * pitch, 0.0f});
             CreateRow(positions, specialNum);
-            bossValue += gm->SumBlockValue();
+            bossValue = Economy::Add(bossValue, gm->SumBlockValue());
         }
         CreateBoss(bossPos, bossValue);
     } else {

@@ -23,7 +23,9 @@
 #include "framework/pool/QPoolSingleton.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/CreateCtr.h"
+#include "game/Economy.h"
 #include "game/SaveKeys.h"
+#include "game/SavedRecord.h"
 #include "services/NetTime.h"
 #include "ui/InGameUICtr.h"
 #include "ui/QuitUICtr.h"
@@ -147,9 +149,12 @@ void GameMain::Init() {
     SetData();
     startX = 0.06f;
     isCreateGrid = false;
-    isDoubleBuff = false;
+    // A doubling bought in an earlier session and not yet used waits for the next run.
+    isDoubleBuff = SavedRecord::ReadClamped(SaveKeys::DoubleAttribute, 0, 1, 0) == 1;
+    // Revives paid for whose answer came too late for their popup.
+    reviveCredit = SavedRecord::ReadClamped(SaveKeys::ReviveCredit, 0, Economy::kIntMax, 0);
     SetUpLevelBounds();
-    SignInTime = engine::PlayerPrefs::GetInt(SaveKeys::SigninTime);
+    SignInTime = SavedRecord::ReadClamped(SaveKeys::SigninTime, 0, Economy::kIntMax, 0);
 }
 
 void GameMain::SetData() {
@@ -161,59 +166,74 @@ void GameMain::SetData() {
         firepowerLevel = 1;
         ballSpeedLevel = 1;
     } else {
-        ballCountLevel = engine::PlayerPrefs::GetInt(SaveKeys::BallCountLevel);
-        firepowerLevel = engine::PlayerPrefs::GetInt(SaveKeys::FirepowerLevel);
-        ballSpeedLevel = engine::PlayerPrefs::GetInt(SaveKeys::BallSpeedLevel);
+        // An absent level is level 1; one outside 1..kMaxLevel was never written by the game
+        // and reads as the nearest level (with a warning).
+        ballCountLevel =
+            SavedRecord::ReadClamped(SaveKeys::BallCountLevel, 1, Economy::kMaxLevel, 1);
+        firepowerLevel =
+            SavedRecord::ReadClamped(SaveKeys::FirepowerLevel, 1, Economy::kMaxLevel, 1);
+        ballSpeedLevel =
+            SavedRecord::ReadClamped(SaveKeys::BallSpeedLevel, 1, Economy::kMaxLevel, 1);
         ballSpeed = SpeedOfLevel(ballSpeedLevel);
         ballCount = ballCountLevel + 3;
         firepower = firepowerLevel;
-        // A level below 1 was never written by the game: start that track over at level 1.
-        if (ballCountLevel <= 0) {
-            ballCount = 4;
-            ballCountLevel = 1;
-        }
-        if (firepowerLevel <= 0) {
-            firepower = 1;
-            firepowerLevel = 1;
-        }
-        if (ballSpeedLevel <= 0) {
-            ballSpeed = 12.5f;
-            ballSpeedLevel = 1;
-        }
     }
-    RecordScore = engine::PlayerPrefs::GetInt(SaveKeys::Score);
-    star = engine::PlayerPrefs::GetInt(SaveKeys::PlayerStar);
+    RecordScore = SavedRecord::ReadClamped(SaveKeys::Score, 0, Economy::kIntMax, 0);
+    star = SavedRecord::ReadClamped(SaveKeys::PlayerStar, 0, Economy::kIntMax, 0);
+    recordLoaded_ = true;
 }
 
 void GameMain::Save() {
+    // Before start-up has read the record the fields hold nothing but their initial values;
+    // storing them would wipe the player's progress.
+    if (!recordLoaded_) {
+        engine::Log::Warning("存档尚未读取，不保存");
+        return;
+    }
     engine::Log::Info("save");
+    // A run with bought double attributes plays on doubled levels; the record keeps the
+    // levels the run started from, however the run ends.
+    const int fire = runLevelsDoubled_ ? tempFirePowerLv : firepowerLevel;
+    const int speed = runLevelsDoubled_ ? tempSpeedLv : ballSpeedLevel;
     // One transaction, so that a crash never stores the balance without the levels.
-    engine::PlayerPrefs::Transaction([this] {
+    engine::PlayerPrefs::Transaction([&] {
         engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, star);
         engine::PlayerPrefs::SetInt(SaveKeys::BallCountLevel, ballCountLevel);
-        engine::PlayerPrefs::SetInt(SaveKeys::FirepowerLevel, firepowerLevel);
-        engine::PlayerPrefs::SetInt(SaveKeys::BallSpeedLevel, ballSpeedLevel);
+        engine::PlayerPrefs::SetInt(SaveKeys::FirepowerLevel, fire);
+        engine::PlayerPrefs::SetInt(SaveKeys::BallSpeedLevel, speed);
     });
 }
 
 // --- a run ---------------------------------------------------------------------------------
 
 void GameMain::SetGame() {
+    // Nothing of the last run reaches this one: a buff started after its end, or doubled
+    // levels that no end put back.
+    StopRoutine("BuffTimeReduce");
+    if (runLevelsDoubled_) RestoreRunLevels();
+    firepower = firepowerLevel;
+    ballSpeed = SpeedOfLevel(ballSpeedLevel);
     GameStart = true;
     isCreateBall = true;
     isCol = false;
+    isBuffCreated = false;
+    isCreateBoss = false;
     blockSetSpeed = 0.3f;
     ShootBallCount = 0;
     tempSpeedLv = ballSpeedLevel;
     tempFirePowerLv = firepowerLevel;
     int volley = ballCount;
     if (isDoubleBuff) {
-        firepowerLevel = tempFirePowerLv * 2;
+        firepowerLevel = Economy::Mul(tempFirePowerLv, 2);
         firepower = firepowerLevel;
-        ballSpeedLevel = tempSpeedLv * 2;
+        ballSpeedLevel = Economy::Mul(tempSpeedLv, 2);
         ballSpeed = SpeedOfLevel(ballSpeedLevel);
-        volley = ballCount * 2;
+        volley = Economy::Mul(ballCount, 2);
         isDoubleBuff = false;
+        runLevelsDoubled_ = true;
+        // This run uses the doubling: it no longer waits in the store.
+        engine::PlayerPrefs::SetInt(SaveKeys::DoubleAttribute, 0);
+        engine::Log::Info("双倍属性用于本局");
     }
     maxShootBallCount = volley;
     currentWave = 1;
@@ -242,6 +262,7 @@ engine::Routine GameMain::NextTurnRoutine() {
 }
 
 void GameMain::RestoreRunLevels() {
+    runLevelsDoubled_ = false;
     ballSpeedLevel = tempSpeedLv;
     ballSpeed = SpeedOfLevel(tempSpeedLv);
     firepowerLevel = tempFirePowerLv;
@@ -333,7 +354,9 @@ void GameMain::LineTrigger() {
 
 void GameMain::BackKey() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
-    QUISingleton::Instance()->OpenPanel<QuitUICtr>(ePanelType::Popup);
+    // Before start-up has read the record there is no screen to ask from (the templates are
+    // still loading); a double press still quits, and Save stores nothing then.
+    if (recordLoaded_) QUISingleton::Instance()->OpenPanel<QuitUICtr>(ePanelType::Popup);
     const float t = static_cast<float>(engine::Time::realtimeSinceStartup());
     secondClicked = t;
     // The window opens with a first press: before any press, firstClicked's 0 is no press,

@@ -47,6 +47,7 @@ public:
     bool isCol = false;                            ///< a block reached the fail line this run
     bool isReady = false;                          ///< the launcher accepts aiming while true
     bool isDoubleBuff = false;                     ///< one-run double attributes bought
+    int reviveCredit = 0;                          ///< revives paid, not yet used ("ReviveCredit")
     int SignInTime = 0;                            ///< daily sign-ins ever made ("SigninTime")
     int ShootBallCount = 0;                        ///< balls of the volley in play
     int maxShootBallCount = 0;                     ///< balls per volley in this run
@@ -111,8 +112,11 @@ public:
     void Init();
     /// Reads the saved levels (repairing levels below 1), the record and the star balance.
     void SetData();
-    /// Stores the balance and the three levels.
+    /// Stores the balance and the three levels in one transaction (the run-start levels
+    /// during a doubled run). Nothing before SetData has read the record.
     void Save();
+    /// SetData has read the saved progress; until then nothing saves over it.
+    bool IsRecordLoaded() const { return recordLoaded_; }
     /// Prepares a run (flags, counters, the one-run double attributes); state unchanged.
     void SetGame();
     /// Finds the in-game display and starts NextTurnRoutine.
@@ -204,4 +208,9 @@ private:
 
     /// pointList has been read from the store (marks are never saved over unread ones).
     bool pointListLoaded_ = false;
+    /// The saved progress has been read (SetData).
+    bool recordLoaded_ = false;
+    /// This run plays on levels doubled by the one-run purchase; tempFirePowerLv and
+    /// tempSpeedLv hold the real ones.
+    bool runLevelsDoubled_ = false;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 
 void GameMain::StopBuff() {
@@ -47,7 +48,7 @@ engine::Routine GameMain::BuffTimeReduce(int buffTime) {
             break;
         case BuffType::BuffFirePower:
             tempFirePower = firepower;
-            firepower = firepower * 2;
+            firepower = Economy::Mul(firepower, 2);
             engine::Log::Info("buffTimeCountFire " + std::to_string(firepower));
             break;
         case BuffType::none:

@@ -9,21 +9,22 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "framework/storage/StateStorage.h"
 #include "game/CreateCtr.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "game/SetColor.h"
 
 int GameMain::UpgradeCountCost() const {
-    return ballCountLevel * 10;
+    return Economy::CountCost(ballCountLevel);
 }
 int GameMain::UpgradeFireCost() const {
-    return firepowerLevel * 10;
+    return Economy::CountCost(firepowerLevel);
 }
 int GameMain::UpgradeSpeedCost() const {
-    return ballSpeedLevel * 30 - 20;
+    return Economy::SpeedCost(ballSpeedLevel);
 }
 int GameMain::UpgradeCount() const {
-    return ballCountLevel + 3;
+    return Economy::Add(ballCountLevel, 3);
 }
 int GameMain::UpgradeFire() const {
     return firepowerLevel;
@@ -33,32 +34,34 @@ float GameMain::UpgradeSpeed() const {
 }
 
 bool GameMain::IsUpgrade(int upId) {
+    const int level = upId == 1 ? ballCountLevel : upId == 2 ? firepowerLevel : ballSpeedLevel;
     int cost = upId == 1 ? UpgradeCountCost() : upId == 2 ? UpgradeFireCost() : UpgradeSpeedCost();
-    isUpgrade = star >= cost;
+    // The last level has no next one to buy.
+    isUpgrade = level < Economy::kMaxLevel && star >= cost;
     return isUpgrade;
 }
 
 int GameMain::NumCount() const {
-    // Float arithmetic in exactly this order; the result rounds halves to the even neighbour.
-    float a = static_cast<float>(currentWave * currentWave) + 10.0f;
+    // Float arithmetic in exactly this order; the result rounds halves to the even neighbour
+    // (and stops at the largest int: a strength past it makes no line harder).
+    float a = static_cast<float>(static_cast<double>(currentWave) * currentWave) + 10.0f;
     float b = static_cast<float>(maxShootBallCount) * a;
     float c = static_cast<float>(firepowerLevel) * b;
     float d = static_cast<float>(ballSpeedLevel) * 10.0f + 1240.0f;
     float result = (c * d) / 992.0f;
-    return static_cast<int>(std::nearbyint(result));
+    return Economy::RoundToInt(result);
 }
 
 int GameMain::SumBlockValue() const {
     if (LineNum < 1 || LineNum > 12) return 0;
-    if (GameStart && LineNum == 1)
-        return static_cast<int>(maxShootBallCount * firepower * 0.25 + 1.0) * 7;
-    if (GameStart && LineNum == 2)
-        return static_cast<int>(maxShootBallCount * firepower * 0.37 + 1.3) * 7;
+    const double volley = static_cast<double>(maxShootBallCount) * firepower;
+    if (GameStart && LineNum == 1) return Economy::Mul(Economy::TruncToInt(volley * 0.25 + 1.0), 7);
+    if (GameStart && LineNum == 2) return Economy::Mul(Economy::TruncToInt(volley * 0.37 + 1.3), 7);
     if (static_cast<int>(KValue.size()) < LineNum) {
         engine::Log::Error("KValue 数量不足：" + std::to_string(KValue.size()));
         return 0;
     }
-    return static_cast<int>(static_cast<float>(NumCount()) * KValue[LineNum - 1]);
+    return Economy::TruncToInt(static_cast<float>(NumCount()) * KValue[LineNum - 1]);
 }
 
 int GameMain::CountCal() {

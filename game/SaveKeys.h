@@ -38,6 +38,12 @@ inline constexpr const char* DoubleCoin = "DoubleCoin";
 inline constexpr const char* LastLoginTime = "上次登陆时间";
 /// string, default "": time text of the last sign-in ("y|m|d|h|m|s").
 inline constexpr const char* LastSignInTime = "上次签到时间";
+/// int, default 0: 1 while a bought one-run doubling of the attributes waits for the run
+/// that uses it (GameMain.isDoubleBuff); the run's start sets it back to 0.
+inline constexpr const char* DoubleAttribute = "DoubleAttribute";
+/// int, default 0: revives paid for whose answer came after their popup had closed; the next
+/// revive popup offers one free.
+inline constexpr const char* ReviveCredit = "ReviveCredit";
 /// int, default 1 (Chinese): the chosen text language, an eLanguageType value.
 inline constexpr const char* LanguageType = "_keyLanguageType";
 

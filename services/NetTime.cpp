@@ -68,7 +68,8 @@ nlohmann::json DumpNetTime() {
             {"lastLoadTime", net->lastLoadTime},
             {"lastSignInTime", net->lastSignInTime},
             {"timeURL", net->timeURL},
-            {"isConnectNet", net->isConnectNet}};
+            {"isConnectNet", net->isConnectNet},
+            {"isTimeKnown", net->isTimeKnown}};
 }
 
 nlohmann::json DumpPointList() {
@@ -117,19 +118,30 @@ void NetTime::Init() {
     lastLoadTime = engine::PlayerPrefs::GetString(SaveKeys::LastLoginTime);
     lastSignInTime = engine::PlayerPrefs::GetString(SaveKeys::LastSignInTime);
     engine::Log::Info("上次签到时间1： " + lastSignInTime);
-    engine::PlayerPrefs::SetString(SaveKeys::LastLoginTime, GetCurrentNetTime());
+    // The login time is stored when the answer arrives: the fields are still empty now.
+    RequestTime();
+}
+
+void NetTime::RequestTime() {
+    StartRoutine("GetTime", GetTime());
 }
 
 engine::Routine NetTime::GetTime() {
     engine::HttpRequest request =
         engine::HttpModule::Of(engine::Runtime::Current()).client().Start(RequestUrl(timeURL));
+    ++requestsInFlight;
     // Looked at once per frame, from the frame after the start on.
     do {
         co_await engine::NextFrame{};
     } while (!request.IsDone());
+    --requestsInFlight;
+    ++answers;
     isConnectNet = true;
     if (request.Succeeded()) {
-        SplitTime(request.Body());
+        if (SplitTime(request.Body()) && !loginStored_) {
+            engine::PlayerPrefs::SetString(SaveKeys::LastLoginTime, TimeText());
+            loginStored_ = true;
+        }
     } else {
         // No network (or no time host set): the fields keep their values.
         engine::Log::Warning("时间请求失败：" +
@@ -139,21 +151,47 @@ engine::Routine NetTime::GetTime() {
     engine::Log::Info(Fields6("当前网络时间：", year, mouth, day, hour, min, sec));
 }
 
-void NetTime::SplitTime(const std::string& dateTime) {
-    if (dateTime.empty()) return;
+bool NetTime::IsValidTime(int y, int mo, int d, int h, int mi, int s) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int days = kDays[mo - 1] + (mo == 2 && leap ? 1 : 0);
+    return d <= days && h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 59;
+}
+
+long NetTime::DayNumber(int y, int m, int d) {
+    // Days from the civil date, counted in eras of 400 years from 0000-03-01.
+    y -= m <= 2 ? 1 : 0;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153L * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool NetTime::SplitTime(const std::string& dateTime) {
+    if (dateTime.empty()) return false;
     std::string text = dateTime;
     for (char& c : text)
         if (c == '-' || c == ' ' || c == ':') c = '|';
     const std::vector<std::string> parts = Split(text, '|');
-    int* fields[] = {&year, &mouth, &day, &hour, &min, &sec};
-    for (size_t i = 0; i < 6; ++i) {
-        int v = 0;
-        if (i >= parts.size() || !ParseInt(parts[i], v)) {
-            engine::Log::Error("时间获取错误");
-            return;
-        }
-        *fields[i] = v;
+    // Entries beyond the sixth are ignored; the six must all parse, and form a real time,
+    // before any field changes.
+    int v[6] = {};
+    bool ok = parts.size() >= 6;
+    for (size_t i = 0; ok && i < 6; ++i) ok = ParseInt(parts[i], v[i]);
+    if (!ok || !IsValidTime(v[0], v[1], v[2], v[3], v[4], v[5])) {
+        engine::Log::Error("时间获取错误");
+        return false;
     }
+    year = v[0];
+    mouth = v[1];
+    day = v[2];
+    hour = v[3];
+    min = v[4];
+    sec = v[5];
+    isTimeKnown = true;
+    return true;
 }
 
 std::string NetTime::TimeText() const {
@@ -164,7 +202,7 @@ std::string NetTime::TimeText() const {
 std::string NetTime::GetCurrentNetTime() {
     // The text is taken before the request can answer: it never waits for it.
     const std::string text = TimeText();
-    StartRoutine("GetTime", GetTime());
+    RequestTime();
     return text;
 }
 
@@ -183,28 +221,49 @@ std::vector<int> NetTime::StringArraryToIntArrary(const std::vector<std::string>
     return out;
 }
 
+bool NetTime::ParseTimeText(const std::string& text, int (&out)[6]) {
+    const std::vector<std::string> parts = Split(text, '|');
+    if (parts.size() != 6) return false;
+    for (size_t i = 0; i < 6; ++i)
+        if (!ParseInt(parts[i], out[i])) return false;
+    return IsValidTime(out[0], out[1], out[2], out[3], out[4], out[5]);
+}
+
+namespace {
+
+/// The day a time belongs to: hours before the day's start count to the day before.
+long GameDay(int y, int mo, int d, int h) {
+    return NetTime::DayNumber(y, mo, d) - (h < NetTime::kDayStartHour ? 1 : 0);
+}
+
+}  // namespace
+
 bool NetTime::JudgeIsFirstThisDay(const std::string& _lastTime) {
+    if (!isTimeKnown) {
+        engine::Log::Info("网络时间未知，不能判断今天是否已签到");
+        return false;
+    }
     if (_lastTime.empty()) return true;
-    const std::vector<int> last = StringArraryToIntArrary(Split(_lastTime, '|'));
-    // The fields as they stand: the requests started here answer in later frames.
-    const std::vector<int> now = StringArraryToIntArrary(Split(GetCurrentNetTime(), '|'));
     engine::Log::Info(Fields6("上次登陆时间：", year, mouth, day, hour, min, sec));
-    engine::Log::Info(_lastTime + "  " + GetCurrentNetTime());
-    if (last.size() < 4) {
-        // The game always writes six values; a shorter text names no day, so it cannot
-        // hold today's sign-in.
+    engine::Log::Info(_lastTime + "  " + TimeText());
+    int last[6];
+    if (!ParseTimeText(_lastTime, last)) {
+        // Not a time the game wrote with a known day (the zeros of an unknown time, a damaged
+        // value): it holds no sign-in of any day.
         engine::Log::Warning("时间格式错误：" + _lastTime);
         return true;
     }
-    const int lastDay = last[2], lastHour = last[3], nowDay = now[2], nowHour = now[3];
-    // The day turns in the early morning: before 5 o'clock still belongs to the day before.
-    if (lastDay < nowDay) return !(lastHour >= 5 && nowHour <= 4);
-    if (lastDay == nowDay) return lastHour <= 4 && nowHour > 5;
-    engine::Log::Error("时间错误！！！");
-    return true;
+    const long lastDay = GameDay(last[0], last[1], last[2], last[3]);
+    const long today = GameDay(year, mouth, day, hour);
+    if (today < lastDay) {
+        // The network time lies before the last sign-in: a clock set back is no new day.
+        engine::Log::Error("时间错误！！！");
+        return false;
+    }
+    return today > lastDay;
 }
 
 void NetTime::SaveLastSignInTime() {
-    engine::PlayerPrefs::SetString(SaveKeys::LastSignInTime, GetCurrentNetTime());
+    engine::PlayerPrefs::SetString(SaveKeys::LastSignInTime, TimeText());
     lastSignInTime = engine::PlayerPrefs::GetString(SaveKeys::LastSignInTime);
 }

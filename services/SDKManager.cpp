@@ -8,6 +8,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 
@@ -48,7 +49,8 @@ const SDKProduct* SDKManager::FindProduct(const std::string& key) {
 void SDKManager::Start() {
     // The host module is made here, in the frame's update, never from inside a module.
     engine::HostModule& host = engine::HostModule::Of(engine::Runtime::Current());
-    host.SetResultReceiver(gameObject()->name, engine::HostModule::kDefaultResultMethod);
+    host.SetResultReceiver(gameObject()->name, engine::HostModule::kDefaultResultMethod,
+                           engine::HostModule::kDefaultCancelMethod);
     _jc = host.application().FindClass(engine::kHostPlayerClass);
     if (_jc) _jo = _jc->GetStatic("currentActivity");
     if (!_jo) {
@@ -66,33 +68,90 @@ void SDKManager::GameToAndroid(const std::string& buykey) {
     }
     const SDKProduct* p = FindProduct(buykey);
     if (!p) return;
+    if (!waitingFor_.empty()) {
+        engine::Log::Warning("还在等待" + waitingFor_ + "的购买结果，不再购买" + p->key);
+        return;
+    }
+    // The record must be read before a grant can add to it (start-up reads it before any
+    // screen that sells is shown).
+    if (!GameMain::Instance()->IsRecordLoaded()) {
+        engine::Log::Warning("存档尚未读取，不能购买" + p->key);
+        return;
+    }
     engine::Log::Info("Pay " + p->key);
-    _jo->Call("Pay", {p->price, p->name, p->description, p->key});
+    waitingFor_ = p->key;
+    const engine::HostValue taken = _jo->Call("Pay", {p->price, p->name, p->description, p->key});
+    // A host says no only with an explicit false (it could not put the question); a host
+    // whose Pay returns nothing has taken it and answers later.
+    if (const bool* ok = std::get_if<bool>(&taken); ok && !*ok) {
+        engine::Log::Warning("宿主没有接受购买：" + p->key);
+        waitingFor_.clear();
+    }
 }
 
 void SDKManager::GetPayMessgae(const std::string& message) {
     MessageFromAndroid = message;
     engine::Log::Info("GetPayMessgae " + message);
+    if (waitingFor_.empty()) {
+        engine::Log::Warning("没有在等待的购买，结果不予发放：" + message);
+        return;
+    }
+    if (message != waitingFor_) {
+        engine::Log::Warning("结果与等待中的购买" + waitingFor_ + "不符，不予发放：" + message);
+        return;
+    }
+    waitingFor_.clear();
+    if (const SDKProduct* p = FindProduct(message)) Grant(*p);
+}
+
+void SDKManager::GetPayCancel(const std::string& message) {
+    if (message.empty() || message != waitingFor_) {
+        engine::Log::Warning("没有在等待的购买：" + message + " 的取消被忽略");
+        return;
+    }
+    engine::Log::Info("购买没有完成：" + message);
+    waitingFor_.clear();
+}
+
+void SDKManager::Grant(const SDKProduct& p) {
     GameMain* gm = GameMain::Instance();
     QEventSingleton* bus = QEventSingleton::Instance();
-    const SDKProduct* p = FindProduct(message);
-    if (p && p->stars > 0) {
-        gm->star += p->stars;
+    const int balance = Economy::AddStars(gm->star, p.stars);
+    const int credits = Economy::Add(gm->reviveCredit, 1);
+    // The balance and the product's own key land in one transaction.
+    const bool stored = engine::PlayerPrefs::Transaction([&] {
+        engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, balance);
+        if (p.key == kAttributeDouble) engine::PlayerPrefs::SetInt(SaveKeys::DoubleAttribute, 1);
+        if (p.key == kResurrection) engine::PlayerPrefs::SetInt(SaveKeys::ReviveCredit, credits);
+        if (p.key == kGoldDouble) engine::PlayerPrefs::SetString(SaveKeys::DoubleCoin, "true");
+    });
+    // Paid for: granted in this session even when the store refused (the next save retries
+    // the balance).
+    if (!stored) engine::Log::Error("购买结果没有存下：" + p.key);
+    engine::Log::Info("发放 " + p.key);
+    gm->star = balance;
+    if (p.stars > 0) {
         bus->RunEvent(EventName::UpdateCoinShow);
-    } else if (message == kAttributeDouble) {
+    } else if (p.key == kAttributeDouble) {
         gm->isDoubleBuff = true;
         bus->RunEvent(EventName::ShowDoubleBtnState);
-    } else if (message == kResurrection) {
+    } else if (p.key == kResurrection) {
+        // Kept as a credit first: the revive popup spends it, or offers it free next time.
+        gm->reviveCredit = credits;
         bus->RunEvent(EventName::Reborn);
-    } else if (message == kGoldDouble) {
-        engine::PlayerPrefs::SetString(SaveKeys::DoubleCoin, "true");
+    } else if (p.key == kGoldDouble) {
         bus->RunEvent(EventName::ShowBtnState);
     }
-    engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, gm->star);
 }
 
 bool SDKManager::OnHostMessage(const std::string& method, const std::string& message) {
-    if (method != "GetPayMessgae") return false;
-    GetPayMessgae(message);
-    return true;
+    if (method == engine::HostModule::kDefaultResultMethod) {
+        GetPayMessgae(message);
+        return true;
+    }
+    if (method == engine::HostModule::kDefaultCancelMethod) {
+        GetPayCancel(message);
+        return true;
+    }
+    return false;
 }

@@ -3,6 +3,12 @@
 // grants the product when the host reports the purchase (GetPayMessgae, delivered between
 // frames). The host addresses it as the scene object "SDKManager".
 //
+// One purchase is asked at a time, and only an answer to it counts: the bridge remembers the
+// product it is waiting for until the host reports it paid (granted once) or unpaid
+// (GetPayCancel). A result for nothing, for another product, or a second result for the same
+// purchase grants nothing and is logged. A grant stores the balance with the product's own
+// key in one transaction.
+//
 // Keep its object in the start scene: the bridge starts (takes the host activity) before the
 // object's first frame, so a bridge made on the first purchase request drops that request.
 #pragma once
@@ -44,11 +50,25 @@ public:
     void Start() override;
 
     /// Asks the host to charge for `buykey`. Logs the error "获得不到JAVA对象" when the bridge
-    /// has no activity yet; does nothing for an empty or unknown key.
+    /// has no activity yet; does nothing for an empty or unknown key, and nothing (logged)
+    /// while another purchase is still being asked.
     void GameToAndroid(const std::string& buykey);
-    /// A purchase result: grants the product named by `message` (nothing for any other
-    /// message), raises its event, and in every case stores the star balance.
+    /// A paid purchase: when `message` is the product being asked, grants it (the balance and
+    /// its key stored together) and raises its event; any other message grants nothing.
     void GetPayMessgae(const std::string& message);
+    /// The host's news that the purchase of `message` ended unpaid: the bridge stops waiting.
+    void GetPayCancel(const std::string& message);
+
+    /// The product whose purchase the host is being asked for, or "" when none.
+    const std::string& waitingFor() const { return waitingFor_; }
+    /// The host is being asked for `key`.
+    bool IsAsking(const std::string& key) const { return !key.empty() && waitingFor_ == key; }
 
     bool OnHostMessage(const std::string& method, const std::string& message) override;
+
+private:
+    /// Grants the product `p` and raises its event.
+    void Grant(const SDKProduct& p);
+
+    std::string waitingFor_;
 };

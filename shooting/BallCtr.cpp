@@ -19,6 +19,7 @@
 #include "framework/audio/QAudioSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "game/Block.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 #include "shooting/BatteryCtr.h"
 
@@ -73,7 +74,7 @@ void BallCtr::FixedUpdate() {
 
 int BallCtr::FireOffsetFor(float ballSpeed, int maxShootBallCount, float near) {
     float value = ballSpeed * 0.01f * 100.0f * static_cast<float>(maxShootBallCount) / near;
-    int rounded = static_cast<int>(std::nearbyint(value));  // halves go to the even neighbour
+    int rounded = Economy::RoundToInt(value);  // halves go to the even neighbour
     return rounded < 1 ? 1 : rounded;
 }
 
@@ -85,13 +86,14 @@ int BallCtr::FireOffset() {
 
 void BallCtr::OnCollisionEnter(const engine::Collision& collision) {
     GameMain* gm = GameMain::Instance();
-    int damage = gm->firepower * FireOffset();
+    int damage = Economy::Mul(gm->firepower, FireOffset());
     GameObject* other = collision.gameObject;
     if (!other) return;
     Vector2 normal{v1.x, v1.y};
     if (other->CompareTag("Block") || other->CompareTag("Boss")) {
         QAudioSingleton::Instance()->PlayerEffectAudio(AudioName::Baseball2, 1.0f);
-        gm->currentScore += damage;  // the whole damage scores, even past the block's count
+        // The whole damage scores, even past the block's count.
+        gm->currentScore = Economy::Add(gm->currentScore, damage);
         QEventSingleton::Instance()->RunEvent(EventName::ScoreNumShow);
         Squeeze(other, other->CompareTag("Boss") ? normal * 2.0f : normal, damage);
     } else if (other->CompareTag("RecycleBorder")) {
@@ -108,7 +110,7 @@ void BallCtr::Squeeze(GameObject* block, Vector2 scale, int damage) {
             GameObject* go = target.get();
             if (!go) return;  // another ball broke it meanwhile
             if (Block* b = go->GetComponent<Block>()) {
-                b->Count(b->Count() - damage);
+                b->Count(Economy::Add(b->Count(), -static_cast<int64_t>(damage)));
                 b->SetColors();
             }
             engine::DOScale(go->transform(), scale, kSqueezeSeconds);

@@ -12,6 +12,7 @@
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
 #include "framework/ui/QUISingleton.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "ui/ShopUICtr.h"
@@ -50,6 +51,7 @@ void SettlementUICtr::Init() {
     btn_UpFire = GetGo<engine::Button>("btnUpFire");
     btn_UpSpeed = GetGo<engine::Button>("btnUpSpeed");
     btn_WatchAd = GetGo<engine::Button>("btnWatchAd");
+    doubleLook_ = CaptureLook(btn_WatchAd.get());
     btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
     btn_Bg = GetGo<engine::Button>("imgBg");
 
@@ -70,12 +72,15 @@ void SettlementUICtr::Enter() {
     QUIPanel::Enter();
     SetShown(txt_record, false);
     SetShown(txt_CurrentStar, true);
-    InitStar();
+    // The run's payout and a new best score reach the store together.
+    engine::PlayerPrefs::Transaction([this] {
+        InitStar();
+        UpdateScoreCount();
+    });
     ShowDoubleBtnState();
     ChangeBtnColor();
     UpdateStarCount();
     UpdateCurrentStar();
-    UpdateScoreCount();
     UpdateBallCost();
     UpdateFireCost();
     UpdateSpeedCost();
@@ -96,14 +101,16 @@ void SettlementUICtr::Exit() {
 void SettlementUICtr::InitStar() {
     GameMain* gm = GameMain::Instance();
     starTemp1 = gm->star;
+    int payout = gm->currentStar;
     if (engine::PlayerPrefs::GetString(SaveKeys::DoubleCoin) != "true") {
         engine::Log::Info("没有双倍金币");
-        starTemp2 = gm->currentStar;
     } else {
         engine::Log::Info("有双倍金币");
-        starTemp2 = 2 * gm->currentStar;
+        payout = Economy::Mul(gm->currentStar, 2);
     }
-    gm->star += starTemp2;
+    // At the top of the balance only what still fits is paid (and counted up).
+    gm->star = Economy::AddStars(gm->star, payout);
+    starTemp2 = gm->star - starTemp1;
     gm->currentStar = 0;
     engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, gm->star);
 }
@@ -173,7 +180,8 @@ void SettlementUICtr::ChangeBtnColor() {
 }
 
 void SettlementUICtr::ShowDoubleBtnState() {
-    if (btn_WatchAd) btn_WatchAd->interactable = !GameMain::Instance()->isDoubleBuff;
+    // Bought and waiting for the next run: greyed out, as it cannot be bought again.
+    ShowInteractable(btn_WatchAd.get(), !GameMain::Instance()->isDoubleBuff, doubleLook_);
 }
 
 void SettlementUICtr::SettleShownTotal() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
 
 namespace engine {
@@ -51,7 +52,7 @@ public:
     void Exit() override;
 
     /// Pays GameMain.currentStar (twice with "DoubleCoin" = "true") into the balance and
-    /// stores it at once.
+    /// stores it (Enter runs it in one transaction with UpdateScoreCount).
     void InitStar();
     void UpdateStarCount();
     void UpdateCurrentStar();
@@ -83,4 +84,7 @@ public:
 private:
     /// After a purchase the shown total is the real one and nothing is left to count.
     void SettleShownTotal();
+
+    /// The double-attributes button's own colours, to undo its greyed-out look.
+    ButtonLook doubleLook_;
 };

@@ -6,13 +6,16 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Sprites.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUISingleton.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "services/NetTime.h"
@@ -22,9 +25,33 @@ BS_REGISTER_COMPONENT(SignInUICtr);
 
 namespace {
 
-void AddStars(GameMain* gm, int stars) {
-    gm->star += stars;
-    engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, gm->star);
+/// Stars paid by sign-in number `count`; 0 for the other steps.
+int StarsOf(int count) {
+    return count == 3 ? 300 : count == 6 ? 500 : 0;
+}
+
+/// The unlocks and new marks of sign-in number `count` (stars are paid by the caller).
+void PayItems(GameMain* gm, int count) {
+    switch (count) {
+        case 1:
+        case 4:
+            gm->BallUnlock(count == 1 ? 1 : 2);
+            gm->UnlockShow(SaveKeys::BallName(count == 1 ? 1 : 2));
+            break;
+        case 2:
+        case 5:
+            gm->SkinUnlock(count == 2 ? 1 : 2);
+            gm->UnlockShow(SaveKeys::SkinName(count == 2 ? 1 : 2));
+            break;
+        case 7:
+            gm->BallUnlock(3);
+            gm->SkinUnlock(3);
+            gm->UnlockShow(SaveKeys::BallName(3));
+            gm->UnlockShow(SaveKeys::SkinName(3));
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
@@ -36,6 +63,10 @@ bool SignInUICtr::ShowsRewardDisplay(int count) {
 void SignInUICtr::Init() {
     btn_SignIn = GetGo<engine::Button>("btnSignIn");
     signInLook_ = CaptureLook(btn_SignIn.get());
+    if (btn_SignIn)
+        if (engine::Transform* t = btn_SignIn->transform().Find("Text"))
+            txt_SignIn = t->gameObject()->GetComponent<engine::Text>();
+    if (txt_SignIn) signInLabel_ = txt_SignIn->text();
     btn_Bg = GetGo<engine::Button>("imgBg");
     if (btn_SignIn) AddEventOnBtn(btn_SignIn.get(), [this] { OnClickSignIn(); });
     if (btn_Bg) AddEventOnBtn(btn_Bg.get(), [this] { OnClickNext(); });
@@ -50,12 +81,29 @@ void SignInUICtr::Init() {
 void SignInUICtr::End() {}
 
 void SignInUICtr::Enter() {
-    GameMain* gm = GameMain::Instance();
-    engine::Log::Info(std::string("是否第一次签到：") +
-                      (gm->IsFirstSignInThisDay() ? "True" : "False"));
-    ShowInteractable(btn_SignIn.get(), gm->IsFirstSignInThisDay(), signInLook_);
+    // One fresh time request per opening; its answer refreshes the button (Update).
+    NetTime::Instance()->RequestTime();
+    ShowSignInButton();
     ShowImg();
     QUIPanel::Enter();
+}
+
+void SignInUICtr::Update() {
+    if (NetTime::Instance()->answers != shownAnswers_) ShowSignInButton();
+}
+
+void SignInUICtr::ShowSignInButton() {
+    NetTime* net = NetTime::Instance();
+    const bool first = GameMain::Instance()->IsFirstSignInThisDay();
+    engine::Log::Info(std::string("是否第一次签到：") + (first ? "True" : "False"));
+    ShowInteractable(btn_SignIn.get(), first, signInLook_);
+    shownAnswers_ = net->answers;
+    if (!txt_SignIn) return;
+    // Without a known day the button says why it cannot be pressed.
+    if (!net->isTimeKnown)
+        txt_SignIn->SetText(net->requestsInFlight > 0 ? kFetchingTimeText : kUnknownTimeText);
+    else
+        txt_SignIn->SetText(first ? signInLabel_ : kSignedTodayText);
 }
 
 void SignInUICtr::Exit() {
@@ -81,37 +129,38 @@ void SignInUICtr::ShowImg(int serial) {
 
 void SignInUICtr::OnClickSignIn() {
     GameMain* gm = GameMain::Instance();
-    NetTime::Instance()->SaveLastSignInTime();
-    gm->SignInTime += 1;
-    engine::PlayerPrefs::SetInt(SaveKeys::SigninTime, gm->SignInTime);
-
-    const int count = gm->SignInTime;
-    switch (count) {
-        case 1:
-        case 4:
-            gm->BallUnlock(count == 1 ? 1 : 2);
-            gm->UnlockShow(SaveKeys::BallName(count == 1 ? 1 : 2));
-            break;
-        case 2:
-        case 5:
-            gm->SkinUnlock(count == 2 ? 1 : 2);
-            gm->UnlockShow(SaveKeys::SkinName(count == 2 ? 1 : 2));
-            break;
-        case 3:
-            AddStars(gm, 300);
-            break;
-        case 6:
-            AddStars(gm, 500);
-            break;
-        case 7:
-            gm->BallUnlock(3);
-            gm->SkinUnlock(3);
-            gm->UnlockShow(SaveKeys::BallName(3));
-            gm->UnlockShow(SaveKeys::SkinName(3));
-            break;
-        default:
-            // The calendar has run through: later sign-ins pay nothing and leave it open.
-            return;
+    NetTime* net = NetTime::Instance();
+    // Asked again at the tap: the day is known and today has no sign-in yet.
+    if (!gm->IsFirstSignInThisDay()) {
+        engine::Log::Warning("今天不能签到");
+        ShowSignInButton();
+        return;
+    }
+    const int count = Economy::Add(gm->SignInTime, 1);
+    const int balance = Economy::AddStars(gm->star, StarsOf(count));
+    // The day, the count, the unlocks, their new marks and the stars: all or nothing.
+    const bool stored = engine::PlayerPrefs::Transaction([&] {
+        net->SaveLastSignInTime();
+        engine::PlayerPrefs::SetInt(SaveKeys::SigninTime, count);
+        PayItems(gm, count);
+        if (StarsOf(count) > 0) engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, balance);
+    });
+    if (!stored) {
+        engine::Log::Error("签到没有存下");
+        // What the rolled-back writes had changed in memory is read back.
+        net->lastSignInTime = engine::PlayerPrefs::GetString(SaveKeys::LastSignInTime);
+        gm->LoadPointList();
+        ShowSignInButton();
+        return;
+    }
+    gm->SignInTime = count;
+    gm->star = balance;
+    engine::Log::Info("签到：第" + std::to_string(count) + "次");
+    if (count > kDays) {
+        // The calendar has run through: later sign-ins pay nothing and leave it open, with
+        // the button now showing today's sign-in.
+        ShowSignInButton();
+        return;
     }
     QUISingleton* ui = QUISingleton::Instance();
     ui->ClosePopupPanel(true);

@@ -4,6 +4,7 @@
 // display (UsingUICtr).
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace engine {
 class Button;
 class Image;
+class Text;
 }  // namespace engine
 
 class SignInUICtr : public QUIPanel {
@@ -25,22 +27,35 @@ public:
     SignInUICtr(const SignInUICtr& o) : QUIPanel(o) {}
 
     static constexpr int kDays = 7;
+    /// What the sign-in button says when it cannot be pressed.
+    static constexpr const char* kFetchingTimeText = "正在获取网络时间…";
+    static constexpr const char* kUnknownTimeText = "网络时间未知";
+    static constexpr const char* kSignedTodayText = "今日已签到";
 
     engine::Ref<engine::Button> btn_SignIn;            ///< "btnSignIn": once a day
+    engine::Ref<engine::Text> txt_SignIn;              ///< "btnSignIn/Text": its label
     engine::Ref<engine::Button> btn_Bg;                ///< "imgBg": closes the popup
     std::vector<engine::Ref<engine::Image>> imgsList;  ///< "imgAlready1".."imgAlready7"
 
     void Init() override;
     void End() override;
-    /// Enables the button by the once-a-day rule, shows the day marks, then shows the popup.
+    /// Asks for the network time once, enables the button by the once-a-day rule, shows the
+    /// day marks, then shows the popup.
     void Enter() override;
     void Exit() override;
+    /// A time answer that arrived while open refreshes the button.
+    void Update() override;
+
+    /// The button: pressable exactly when the day is known and has no sign-in; its label
+    /// says so when it is not (time being fetched, time unknown, signed in today).
+    void ShowSignInButton();
 
     /// Enables the marks of days 1..SignInTime (at most seven); higher marks stay as they are.
     void ShowImg();
     /// Enables the mark of day serial + 1.
     void ShowImg(int serial);
-    /// Saves the sign-in time and the new count, pays the step's reward and moves on.
+    /// When today has no sign-in: stores the sign-in time, the new count and the step's
+    /// reward in one transaction, then moves on.
     void OnClickSignIn();
     /// Closes the popup and re-enters what lies below.
     void OnClickNext();
@@ -51,4 +66,8 @@ public:
 private:
     /// The button's own colours, captured by Init, to undo its greyed-out look.
     ButtonLook signInLook_;
+    /// The button's own label, as the template has it.
+    std::string signInLabel_;
+    /// NetTime::answers when the button was last shown.
+    int shownAnswers_ = -1;
 };

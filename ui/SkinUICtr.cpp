@@ -16,6 +16,7 @@
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
+#include "game/SavedRecord.h"
 #include "ui/ShopUICtr.h"
 #include "ui/StartUICtr.h"
 
@@ -111,9 +112,12 @@ void SkinUICtr::Init() {
         {btn_skin.get(), &SkinUICtr::TypeSkinChange},
         {btn_ball.get(), &SkinUICtr::TypeBallChange},
     };
+    // Choosing an item stores the choice and clears its new mark: one transaction.
     for (const auto& [toggle, handler] : toggles)
         if (toggle)
-            toggle->onValueChanged.AddListener([this, h = handler](bool on) { (this->*h)(on); });
+            toggle->onValueChanged.AddListener([this, h = handler](bool on) {
+                engine::PlayerPrefs::Transaction([&] { (this->*h)(on); });
+            });
 
     using Click = void (SkinUICtr::*)();
     const std::pair<engine::Button*, Click> buttons[] = {
@@ -130,9 +134,11 @@ void SkinUICtr::Init() {
     for (const auto& [button, click] : buttons)
         if (button) AddEventOnBtn(button, [this, c = click] { (this->*c)(); });
 
-    // The free skins are always owned.
-    engine::PlayerPrefs::SetInt(SaveKeys::SkinName(0), 1);
-    engine::PlayerPrefs::SetInt(SaveKeys::BallName(0), 1);
+    // The free skins are always owned (both marks in one write).
+    engine::PlayerPrefs::Transaction([] {
+        engine::PlayerPrefs::SetInt(SaveKeys::SkinName(0), 1);
+        engine::PlayerPrefs::SetInt(SaveKeys::BallName(0), 1);
+    });
     QEventSingleton::Instance()->AddEvent(EventName::UpdateSkinBtnShow, this,
                                           &SkinUICtr::UpdateSkinBtnShow);
 }
@@ -190,7 +196,8 @@ void SkinUICtr::UpdateBallBtnShow() {
 
 void SkinUICtr::UpdateBox(engine::Image* box, bool isSkin) {
     if (!box) return;
-    const int u = engine::PlayerPrefs::GetInt(isSkin ? SaveKeys::Used : SaveKeys::BallUsed);
+    const int u = isSkin ? SavedRecord::ReadChoice(SaveKeys::Used, SaveKeys::kSkinCount)
+                         : SavedRecord::ReadChoice(SaveKeys::BallUsed, SaveKeys::kBallCount);
     const std::string prefix = isSkin ? "skin" : "ball";
     // Copy: the handlers below may not change the box, but a copy keeps the walk safe anyway.
     const std::vector<engine::Transform*> items = box->transform().children();

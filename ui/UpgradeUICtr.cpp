@@ -46,21 +46,32 @@ int UpgradeUICtr::LevelCost(int track) {
 bool UpgradeUICtr::BuyLevel(int track) {
     GameMain* gm = GameMain::Instance();
     if (!gm->IsUpgrade(track)) return false;
-    gm->star -= LevelCost(track);
-    engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, gm->star);
-    if (track == kTrackCount) {
-        gm->ballCountLevel += 1;
-        gm->ballCount = gm->UpgradeCount();
-        engine::PlayerPrefs::SetInt(SaveKeys::BallCountLevel, gm->ballCountLevel);
-    } else if (track == kTrackFire) {
-        gm->firepowerLevel += 1;
-        gm->firepower = gm->UpgradeFire();
-        engine::PlayerPrefs::SetInt(SaveKeys::FirepowerLevel, gm->firepowerLevel);
-    } else {
-        gm->ballSpeedLevel += 1;
-        gm->ballSpeed = gm->UpgradeSpeed();
-        engine::PlayerPrefs::SetInt(SaveKeys::BallSpeedLevel, gm->ballSpeedLevel);
+    // IsUpgrade: the balance covers the cost and the level is below the last one.
+    const int left = gm->star - LevelCost(track);
+    int& level = track == kTrackCount  ? gm->ballCountLevel
+                 : track == kTrackFire ? gm->firepowerLevel
+                                       : gm->ballSpeedLevel;
+    const char* key = track == kTrackCount  ? SaveKeys::BallCountLevel
+                      : track == kTrackFire ? SaveKeys::FirepowerLevel
+                                            : SaveKeys::BallSpeedLevel;
+    const int next = level + 1;
+    // The stars paid and the level bought are stored together or not at all.
+    const bool stored = engine::PlayerPrefs::Transaction([&] {
+        engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, left);
+        engine::PlayerPrefs::SetInt(key, next);
+    });
+    if (!stored) {
+        engine::Log::Error(std::string("升级没有存下，未扣星星：") + key);
+        return false;
     }
+    gm->star = left;
+    level = next;
+    if (track == kTrackCount)
+        gm->ballCount = gm->UpgradeCount();
+    else if (track == kTrackFire)
+        gm->firepower = gm->UpgradeFire();
+    else
+        gm->ballSpeed = gm->UpgradeSpeed();
     return true;
 }
 
@@ -100,6 +111,7 @@ void UpgradeUICtr::Init() {
     btn_BuyStar1 = GetGo<engine::Button>("btnBuyStar1");
     btn_AddStar = GetGo<engine::Button>("btnAddStar");
     btn_WatchAd = GetGo<engine::Button>("btnWatchAd");
+    doubleLook_ = CaptureLook(btn_WatchAd.get());
     btn_Bg = GetGo<engine::Button>("imgBg");
 
     if (btn_UpCount) AddEventOnBtn(btn_UpCount.get(), [this] { OnClickCountUp(); });
@@ -157,7 +169,8 @@ void UpgradeUICtr::ChangeBtnColor() {
 }
 
 void UpgradeUICtr::ShowDoubleBtnState() {
-    if (btn_WatchAd) btn_WatchAd->interactable = !GameMain::Instance()->isDoubleBuff;
+    // Bought and waiting for the next run: greyed out, as it cannot be bought again.
+    ShowInteractable(btn_WatchAd.get(), !GameMain::Instance()->isDoubleBuff, doubleLook_);
 }
 
 void UpgradeUICtr::OnClickCountUp() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
 
 namespace engine {
@@ -70,9 +71,10 @@ public:
     static constexpr int kTrackCount = 1;
     static constexpr int kTrackFire = 2;
     static constexpr int kTrackSpeed = 3;
-    /// Buys one level of `track` when the balance pays it: lowers and stores the balance,
-    /// raises the level and its attribute, stores the level. False (nothing changed) when
-    /// the balance is short.
+    /// Buys one level of `track` when the balance pays it: stores the lowered balance and the
+    /// raised level in one transaction, then applies both and the level's attribute. False
+    /// (nothing changed) when the balance is short, the level is the last, or the store
+    /// refused the write.
     static bool BuyLevel(int track);
     /// The next level's cost of `track`.
     static int LevelCost(int track);
@@ -88,4 +90,7 @@ public:
 
 private:
     void RefreshAll();
+
+    /// The double-attributes button's own colours, to undo its greyed-out look.
+    ButtonLook doubleLook_;
 };

@@ -42,6 +42,20 @@ const RewardItem* FindItem(int count) {
     return nullptr;
 }
 
+/// Puts the won item on for the next lines or balls, stores the choice, clears its new mark.
+void UseItem(GameMain* gm, const RewardItem& item) {
+    if (item.ball) {
+        gm->ShowBall(item.serial);
+        engine::PlayerPrefs::SetInt(SaveKeys::BallUsed, item.serial);
+        gm->UnlockHide(SaveKeys::BallName(item.serial));
+    } else {
+        gm->ShowSkin(item.serial);
+        engine::PlayerPrefs::SetInt(SaveKeys::Used, item.serial);
+        gm->UnlockHide(SaveKeys::SkinName(item.serial));
+        QEventSingleton::Instance()->RunEvent(EventName::UpdateSkinBtnShow);
+    }
+}
+
 }  // namespace
 
 void UsingUICtr::Init() {
@@ -94,16 +108,8 @@ void UsingUICtr::OnClickPlay() {
     GameMain* gm = GameMain::Instance();
     if (const RewardItem* item = FindItem(temp)) {
         ShowItem(false);
-        if (item->ball) {
-            gm->ShowBall(item->serial);
-            engine::PlayerPrefs::SetInt(SaveKeys::BallUsed, item->serial);
-            gm->UnlockHide(SaveKeys::BallName(item->serial));
-        } else {
-            gm->ShowSkin(item->serial);
-            engine::PlayerPrefs::SetInt(SaveKeys::Used, item->serial);
-            gm->UnlockHide(SaveKeys::SkinName(item->serial));
-            QEventSingleton::Instance()->RunEvent(EventName::UpdateSkinBtnShow);
-        }
+        // The choice and the cleared new mark are stored together.
+        engine::PlayerPrefs::Transaction([&] { UseItem(gm, *item); });
     }
     QUISingleton* ui = QUISingleton::Instance();
     ui->ClosePopupPanel(true);

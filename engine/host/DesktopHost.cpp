@@ -4,8 +4,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/host/HostActivity.h"
 #include "engine/host/PayOverlay.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 
@@ -17,12 +20,35 @@ DesktopHost::DesktopHost(HostModule& module, HostMode mode)
 }
 
 DesktopHost::~DesktopHost() {
+    // The module goes after the scene in a runtime's end; this is only a host replaced while
+    // its overlay shows.
+    DropOverlay();
+}
+
+void DesktopHost::DropOverlay() {
     if (GameObject* go = overlay_.get()) {
-        // The module goes after the scene in a runtime's end; this is only a host replaced
-        // while its overlay shows.
+        // Hidden at once so that it takes no further press this frame; gone at frame end.
         go->SetActive(false);
         module_.runtime().scene().Destroy(go);
     }
+    overlay_ = nullptr;
+    shieldFrom_ = -1.0;
+}
+
+void DesktopHost::Tick() {
+    if (shieldFrom_ < 0.0) return;
+    GameObject* go = overlay_.get();
+    const double t = (Time::realtimeSinceStartup() - shieldFrom_) / kShieldSeconds;
+    if (!go || t >= 1.0) {
+        DropOverlay();
+        return;
+    }
+    if (Transform* dim = go->transform().Find("imgDim"))
+        if (auto* img = dim->gameObject()->GetComponent<Image>()) {
+            Color c = img->color();
+            c.a = kPayOverlayDimAlpha * static_cast<float>(1.0 - t);
+            img->SetColor(c);
+        }
 }
 
 std::shared_ptr<HostClass> DesktopHost::FindClass(const std::string& name) {
@@ -68,11 +94,15 @@ void DesktopHost::Resolve(const Request& r, bool confirmed) {
     module_.SetAnswer(r.record, confirmed ? "confirmed" : "cancelled");
     Log::Info(std::string("host: purchase ") + (confirmed ? "confirmed" : "cancelled") + " \"" +
               r.key + "\"");
-    if (confirmed) module_.PostResult(r.key);
+    if (confirmed)
+        module_.PostResult(r.key);
+    else
+        module_.PostCancel(r.key);
 }
 
 void DesktopHost::ShowNext() {
     if (waiting_.empty()) return;
+    DropOverlay();  // the fading one of the last answer
     current_ = std::move(waiting_.front());
     waiting_.pop_front();
     showing_ = true;
@@ -97,11 +127,10 @@ void DesktopHost::Answer(bool confirmed) {
     if (!showing_) return;
     showing_ = false;
     if (GameObject* go = overlay_.get()) {
-        // Hidden at once so that it takes no further press this frame; gone at frame end.
-        go->SetActive(false);
-        module_.runtime().scene().Destroy(go);
+        // The card goes at once (no second answer); the dim stays a moment, taking presses.
+        if (Transform* card = go->transform().Find("imgCard")) card->gameObject()->SetActive(false);
+        shieldFrom_ = Time::realtimeSinceStartup();
     }
-    overlay_ = nullptr;
     Request r = std::move(current_);
     Resolve(r, confirmed);
     ShowNext();

@@ -4,12 +4,14 @@
 //   "Pay"(price, name, description, key)  a purchase: confirmed at once, cancelled at once,
 //                                      or put to the player in an overlay (HostMode)
 // A confirmed purchase posts the product key to the game through the HostModule (one result
-// per confirmed purchase); a cancelled one posts nothing. Every request and answer is logged
-// at information level and kept in the module's record.
+// per confirmed purchase); a cancelled one posts the key as unpaid (PostCancel). Every request
+// and answer is logged at information level and kept in the module's record.
 //
 // The overlay is a root canvas drawn above every other one: the screen dimmed, a card with
 // "Pay <price> for <name>?", the description, and the buttons "btnPayConfirm" and
-// "btnPayCancel". Requests that arrive while it is showing wait their turn.
+// "btnPayCancel". Requests that arrive while it is showing wait their turn. Once answered, the
+// card goes at once and the dim fades out over kShieldSeconds of real time, still taking every
+// press: the second tap of a double tap on a button never reaches the screen beneath.
 #pragma once
 
 #include <deque>
@@ -29,6 +31,8 @@ public:
     static constexpr const char* kOverlayName = "HostPayOverlay";
     static constexpr const char* kConfirmButton = "btnPayConfirm";
     static constexpr const char* kCancelButton = "btnPayCancel";
+    /// How long the dim stays after an answer, catching presses (real seconds).
+    static constexpr double kShieldSeconds = 0.4;
 
     DesktopHost(HostModule& module, HostMode mode);
     ~DesktopHost() override;
@@ -38,8 +42,12 @@ public:
     HostMode mode() const { return mode_; }
     void SetMode(HostMode mode) { mode_ = mode; }
 
-    /// The overlay on screen, or nullptr.
+    /// The overlay on screen (asking, or fading out after an answer), or nullptr.
     GameObject* overlay() const { return overlay_.get(); }
+    /// A request is on screen waiting for the player's answer.
+    bool asking() const { return showing_; }
+    /// Fades the answered overlay's dim and removes it when its time is up (each frame).
+    void Tick();
     /// Requests waiting behind the one on screen.
     size_t waitingRequests() const { return waiting_.size(); }
     /// The player's answer to the request on screen (what the overlay's buttons call).
@@ -60,6 +68,8 @@ private:
 
     void Resolve(const Request& r, bool confirmed);
     void ShowNext();
+    /// Removes the overlay now, whether asking or fading.
+    void DropOverlay();
 
     HostModule& module_;
     HostMode mode_;
@@ -69,6 +79,7 @@ private:
     bool showing_ = false;
     Request current_;
     Ref<GameObject> overlay_;
+    double shieldFrom_ = -1.0;  ///< real time the answered overlay began to fade; < 0: none
 };
 
 }  // namespace engine

@@ -98,14 +98,21 @@ void HostModule::SetApplication(std::unique_ptr<HostApplication> app) {
     web_ = dynamic_cast<WebHost*>(app_.get());
 }
 
-void HostModule::SetResultReceiver(const std::string& object, const std::string& method) {
+void HostModule::SetResultReceiver(const std::string& object, const std::string& method,
+                                   const std::string& cancelMethod) {
     resultObject_ = object;
     resultMethod_ = method;
+    cancelMethod_ = cancelMethod;
 }
 
 void HostModule::PostResult(const std::string& message) {
     Log::Info("host: result \"" + message + "\" sent to the game");
-    queue_.push_back(message);
+    queue_.push_back({message, true});
+}
+
+void HostModule::PostCancel(const std::string& key) {
+    Log::Info("host: \"" + key + "\" ended unpaid; the game is told");
+    queue_.push_back({key, false});
 }
 
 bool HostModule::SendMessage(const std::string& object, const std::string& method,
@@ -126,15 +133,17 @@ bool HostModule::SendMessage(const std::string& object, const std::string& metho
 }
 
 void HostModule::BeginFrame(Runtime& rt) {
+    if (desktop_) desktop_->Tick();
     if (queue_.empty()) return;
     // Receivers may post again (or buy again) while handling one; those wait a frame.
-    std::vector<std::string> due;
+    std::vector<Queued> due;
     due.swap(queue_);
-    for (const std::string& message : due) {
+    for (const Queued& q : due) {
         HostPurchaseResult r;
-        r.message = message;
+        r.message = q.message;
+        r.paid = q.paid;
         r.frame = rt.time().frameCount;
-        r.delivered = SendMessage(resultObject_, resultMethod_, message);
+        r.delivered = SendMessage(resultObject_, q.paid ? resultMethod_ : cancelMethod_, q.message);
         results_.push_back(std::move(r));
     }
 }
@@ -160,14 +169,19 @@ nlohmann::json HostModule::PurchasesJson() const {
                             {"frame", r.frame}});
     nlohmann::json results = nlohmann::json::array();
     for (const HostPurchaseResult& r : results_)
-        results.push_back({{"message", r.message}, {"delivered", r.delivered}, {"frame", r.frame}});
+        results.push_back({{"message", r.message},
+                           {"paid", r.paid},
+                           {"delivered", r.delivered},
+                           {"frame", r.frame}});
     return {{"calls", calls_}, {"requests", requests}, {"results", results}};
 }
 
 namespace {
 
-// {"at": 2, "host": "gold_300"}: the host sends that result message (any text, keys outside
-// the product table included), delivered at the start of the frame the event falls in.
+// {"at": 2, "host": "gold_300"}: the host sends that paid result message (any text, keys
+// outside the product table included), delivered at the start of the frame the event falls
+// in. The game grants it only when it is waiting for that purchase: a scripted host can
+// replay, forge or answer late, as a real one might.
 const bool g_hostKind = [] {
     InputScript::RegisterKind(
         "host",

@@ -5,8 +5,9 @@
 // dump ("purchases").
 //
 // Results are addressed like a host addresses the game: a scene object by name and a method
-// by name. By default they go to the object "SDKManager", method "GetPayMessgae"; a bridge
-// may move them with SetResultReceiver.
+// by name. By default they go to the object "SDKManager": a paid purchase to the method
+// "GetPayMessgae", one that ended unpaid (cancelled, failed) to "GetPayCancel", each with the
+// product key as the message; a bridge may move them with SetResultReceiver.
 #pragma once
 
 #include <memory>
@@ -52,6 +53,7 @@ struct HostPurchaseRequest {
 /// One result message the host sent to the game.
 struct HostPurchaseResult {
     std::string message;
+    bool paid = true;        ///< a paid purchase; false: the purchase ended unpaid
     bool delivered = false;  ///< a receiver took it
     int64_t frame = 0;       ///< frame count when it was delivered
 };
@@ -60,6 +62,7 @@ class HostModule : public Module {
 public:
     static constexpr const char* kDefaultResultObject = "SDKManager";
     static constexpr const char* kDefaultResultMethod = "GetPayMessgae";
+    static constexpr const char* kDefaultCancelMethod = "GetPayCancel";
 
     /// The desktop host, in the mode that the running app's settings choose (confirm when
     /// no app runs: tests); in the browser, the page's host (WebHost).
@@ -81,14 +84,18 @@ public:
     /// old host stop working.
     void SetApplication(std::unique_ptr<HostApplication> app);
 
-    /// Where results go from now on.
-    void SetResultReceiver(const std::string& object, const std::string& method);
+    /// Where results go from now on: paid ones to `method`, unpaid ones to `cancelMethod`.
+    void SetResultReceiver(const std::string& object, const std::string& method,
+                           const std::string& cancelMethod = kDefaultCancelMethod);
     const std::string& resultObject() const { return resultObject_; }
     const std::string& resultMethod() const { return resultMethod_; }
+    const std::string& cancelMethod() const { return cancelMethod_; }
 
-    /// Queues a result message for the game; it is delivered at the start of the next frame
-    /// (of this frame, when the frame's input step is still running).
+    /// Queues a paid purchase's result message for the game; it is delivered at the start of
+    /// the next frame (of this frame, when the frame's input step is still running).
     void PostResult(const std::string& message);
+    /// Queues the news that the purchase of `key` ended unpaid, delivered like a result.
+    void PostCancel(const std::string& key);
     /// Results queued and not yet delivered.
     size_t pendingResults() const { return queue_.size(); }
     /// Sends `message` to the method `method` of the active object named `object` now.
@@ -109,7 +116,7 @@ public:
     const std::vector<HostPurchaseRequest>& requests() const { return requests_; }
     const std::vector<HostPurchaseResult>& results() const { return results_; }
     /// {"calls": [...], "requests": [{key, price, name, description, answer, frame}],
-    ///  "results": [{message, delivered, frame}]}
+    ///  "results": [{message, paid, delivered, frame}]}
     nlohmann::json PurchasesJson() const;
 
 private:
@@ -119,7 +126,12 @@ private:
     WebHost* web_ = nullptr;
     std::string resultObject_ = kDefaultResultObject;
     std::string resultMethod_ = kDefaultResultMethod;
-    std::vector<std::string> queue_;
+    std::string cancelMethod_ = kDefaultCancelMethod;
+    struct Queued {
+        std::string message;
+        bool paid = true;
+    };
+    std::vector<Queued> queue_;
     std::vector<std::string> calls_;
     std::vector<HostPurchaseRequest> requests_;
     std::vector<HostPurchaseResult> results_;

@@ -47,7 +47,8 @@ GameObject* BuildPayOverlay(Scene& scene, const std::string& name, const std::st
     canvas->UpdateLayout();
 
     // The dim takes every press that misses the card, so nothing below can be touched.
-    AddImage(Stretch(scene, "imgDim", &root->transform()), "#00000099", "", 0, true);
+    Image* dim = AddImage(Stretch(scene, "imgDim", &root->transform()), "#000000", "", 0, true);
+    dim->SetColor({0, 0, 0, kPayOverlayDimAlpha});
 
     GameObject* card = RectObject(scene, "imgCard", &root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
                                   {0, 0}, {880, 700});

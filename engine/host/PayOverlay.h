@@ -11,6 +11,9 @@ namespace engine {
 class GameObject;
 class Scene;
 
+/// The alpha of the overlay's dim ("imgDim"), black over the screen.
+inline constexpr float kPayOverlayDimAlpha = 0.6f;
+
 struct PayOverlayContent {
     std::string question;     ///< "Pay 6.0 for 300金币?"
     std::string description;  ///< the product's description, smaller, below

@@ -60,7 +60,10 @@ bool WebHost::Answer(const std::string& key, bool confirmed) {
     module_.SetAnswer(record, confirmed ? "confirmed" : "cancelled");
     Log::Info(std::string("host: purchase ") + (confirmed ? "confirmed" : "cancelled") + " \"" +
               key + "\"");
-    if (confirmed) module_.PostResult(key);
+    if (confirmed)
+        module_.PostResult(key);
+    else
+        module_.PostCancel(key);
     return true;
 }
 

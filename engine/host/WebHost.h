@@ -2,7 +2,7 @@
 // host has (HostActivity); "Pay" goes to the page's host object, window.BallstreamHost.pay(
 // price, name, description, key), and the page answers later through the exported function
 // bs_host_answer(key, confirmed). A confirmed answer posts the product key to the game
-// through the HostModule; a cancelled one posts nothing.
+// through the HostModule; a cancelled one posts the key as unpaid (PostCancel).
 //
 // The page is outside the game: an answer is taken only for a request that is waiting for
 // one, each request once, so a page cannot grant a product the game never asked for. A

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/prefs/PrefStore.h"
+#include "tests/services/TimeServerKit.h"
 
 namespace fs = std::filesystem;
 
@@ -30,9 +31,9 @@ protected:
         fs::create_directories(dir_ / "data");
         SeedSignedInToday();
     }
-    /// Marks today's sign-in as done, so that the start-up sign-in popup stays closed. With
-    /// no time host every request fails at once and the network time stays 0|0|0|0|0|0,
-    /// which is then "today".
+    /// A returning player's store. With no time host every request fails at once and the
+    /// day is never known, so the start-up sign-in popup stays closed; the zeros are what
+    /// older saves hold for a sign-in made under an unknown time.
     void SeedSignedInToday() {
         engine::PrefStore store((dir_ / "data").string());
         ASSERT_TRUE(store.SetString("上次签到时间", "0|0|0|0|0|0"));
@@ -143,12 +144,17 @@ TEST_F(AppEndToEndTest, HelpListsEveryOption) {
 
 TEST_F(AppEndToEndTest, FreshDataDirOpensTheSignInPopupAndReportsTheStartPage) {
     fs::remove_all(dir_ / "data");
-    ASSERT_EQ(Run("--headless --seconds 1.5 --dump-state '" + Path("s.json") + "'"), 0)
+    services_test::TimeServer time("2019-03-07 14:05:09");
+    ASSERT_EQ(Run("--headless --seconds 1.5 --time-url " + time.host() + " --dump-state '" +
+                  Path("s.json") + "'"),
+              0)
         << stderrText;
     nlohmann::json s = Dump();
     EXPECT_EQ(s["popups"], nlohmann::json::array({"SignInUICtr"}));
     EXPECT_EQ(s["NetTime"]["isConnectNet"], true);
-    EXPECT_EQ(s["NetTime"]["timeText"], "0|0|0|0|0|0");
+    EXPECT_EQ(s["NetTime"]["isTimeKnown"], true);
+    EXPECT_EQ(s["NetTime"]["timeText"], "2019|3|7|14|5|9");
+    EXPECT_EQ(s["prefs"]["上次登陆时间"], "2019|3|7|14|5|9");
     EXPECT_TRUE(s["pointList"].is_array());
     std::vector<nlohmann::json> lines;
     std::istringstream in(Read(dir_ / "data" / "analytics.jsonl"));

@@ -33,14 +33,25 @@
 
 namespace controller_test {
 
-/// The store lives in its own directory; the runtime is made current on construction.
+/// Seeds the store with a returning player's record (the first launch is behind them).
+inline void SeedRecord(int stars, int countLevel, int fireLevel, int speedLevel) {
+    engine::PlayerPrefs::SetInt("第一次打开游戏", 0);
+    engine::PlayerPrefs::SetInt("playerStar", stars);
+    engine::PlayerPrefs::SetInt("ballCountLevel", countLevel);
+    engine::PlayerPrefs::SetInt("firepowerLevel", fireLevel);
+    engine::PlayerPrefs::SetInt("ballSpeedLevel", speedLevel);
+}
+
+/// The store lives in its own directory (or in `dataDir` when one is given); the runtime is
+/// made current on construction.
 class ControllerWorld {
 public:
-    ControllerWorld() : store_(dir_.path()), savedHost_(QUISingleton::routineHost) {
+    explicit ControllerWorld(const std::string& dataDir = {})
+        : store_(dataDir.empty() ? dir_.path() : dataDir), savedHost_(QUISingleton::routineHost) {
         engine::PlayerPrefs::SetStore(&store_);
-        // Today's sign-in is done, so start-up opens no sign-in popup: with no time host the
-        // network time stays 0|0|0|0|0|0, the day this text names. Tests of the sign-in
-        // itself overwrite the key.
+        // With no time host the day is never known, so start-up opens no sign-in popup. The
+        // zeros are what older saves hold for a sign-in made under an unknown time (they name
+        // no day). Tests of the sign-in itself overwrite the key.
         engine::PlayerPrefs::SetString("上次签到时间", "0|0|0|0|0|0");
         ResetSingletonsForTests();
     }

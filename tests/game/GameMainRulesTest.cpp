@@ -2,6 +2,7 @@
 // line values, weighted picks, number texts, unlocks and the new-item marks in the store.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "../prefs/PrefsTestSupport.h"
@@ -11,8 +12,10 @@
 #include "engine/prefs/PrefStore.h"
 #include "framework/Singleton.h"
 #include "framework/storage/StateStorage.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
+#include "shooting/BallCtr.h"
 
 using namespace engine;
 
@@ -235,4 +238,63 @@ TEST_F(GameMainRulesTest, MarkingBeforeLoadingKeepsTheStoredMarks) {
 TEST_F(GameMainRulesTest, UnreadableStoredListReadsAsEmpty) {
     PlayerPrefs::SetString(SaveKeys::PointList, "<not a list");
     EXPECT_TRUE(g->LoadPointList().empty());
+}
+
+TEST_F(GameMainRulesTest, CostsStrengthAndLineValuesStayInRangeAtTheEdges) {
+    struct Case {
+        int level, volley, firepower, wave;
+    };
+    // The last level, the last level doubled, and the largest int (a configured field).
+    for (const Case& c :
+         {Case{Economy::kMaxLevel, Economy::kMaxLevel + 3, Economy::kMaxLevel, 1},
+          Case{2 * Economy::kMaxLevel, 2 * Economy::kMaxLevel + 6, 4 * Economy::kMaxLevel, 40},
+          Case{Economy::kIntMax, Economy::kIntMax, Economy::kIntMax, 100000}}) {
+        SCOPED_TRACE(c.level);
+        g->ballCountLevel = g->firepowerLevel = g->ballSpeedLevel = c.level;
+        g->maxShootBallCount = c.volley;
+        g->firepower = c.firepower;
+        g->currentWave = c.wave;
+        g->KValue = std::vector<float>(12, 2.5f);
+        EXPECT_GT(g->UpgradeCountCost(), 0);
+        EXPECT_GT(g->UpgradeFireCost(), 0);
+        EXPECT_GT(g->UpgradeSpeedCost(), 0);
+        EXPECT_GT(g->UpgradeCount(), 0);
+        g->star = Economy::kIntMax;
+        EXPECT_FALSE(g->IsUpgrade(1)) << "no level past the last";
+        EXPECT_GT(g->NumCount(), 0);
+        for (bool opening : {true, false})
+            for (int line : {1, 2, 5, 12}) {
+                g->GameStart = opening;
+                g->LineNum = line;
+                EXPECT_GT(g->SumBlockValue(), 0) << line;
+            }
+    }
+    EXPECT_EQ(Economy::CountCost(Economy::kIntMax), Economy::kIntMax);
+    EXPECT_EQ(Economy::SpeedCost(Economy::kIntMax), Economy::kIntMax);
+    EXPECT_EQ(Economy::CountCost(Economy::kMaxLevel), 1000000);
+    EXPECT_EQ(Economy::SpeedCost(Economy::kMaxLevel), 2999980);
+}
+
+TEST(EconomyTest, BalancesAndScoresSaturateInsteadOfWrapping) {
+    struct Case {
+        int balance;
+        long long amount;
+        int result;
+    };
+    for (const Case& c :
+         {Case{2147483000, 25000, 2147483647}, Case{2147483647, 1, 2147483647}, Case{0, 300, 300},
+          Case{-5, 10, 10}, Case{10, -20, 0}, Case{5, 4294967296LL, 2147483647}})
+        EXPECT_EQ(Economy::AddStars(c.balance, c.amount), c.result)
+            << c.balance << " + " << c.amount;
+    EXPECT_EQ(Economy::Add(2147483647, 1), 2147483647);
+    EXPECT_EQ(Economy::Add(-2147483647, -5), -2147483647 - 1);
+    EXPECT_EQ(Economy::Mul(1 << 20, 1 << 20), 2147483647);
+    EXPECT_EQ(Economy::Mul(-(1 << 20), 1 << 20), -2147483647 - 1);
+    EXPECT_EQ(Economy::RoundToInt(1e30), 2147483647);
+    EXPECT_EQ(Economy::RoundToInt(2.5), 2);
+    EXPECT_EQ(Economy::TruncToInt(-1e30), -2147483647 - 1);
+    EXPECT_EQ(Economy::TruncToInt(std::nan("")), 0);
+    // A ball's damage at the edges of speed and volley: finite, positive, in range.
+    EXPECT_EQ(BallCtr::FireOffsetFor(1e9f, Economy::kIntMax, 0.5f), 2147483647);
+    EXPECT_EQ(BallCtr::FireOffsetFor(12.5f, 4, 100.0f), 1);
 }

@@ -88,6 +88,69 @@ TEST(GameMainStartupTest, SavedLevelsAreReadAndLevelsBelowOneRepaired) {
     }
 }
 
+TEST(GameMainStartupTest, StoredNumbersOutsideTheirRangeReadAsTheNearestSoundValue) {
+    struct Case {
+        const char* key;
+        int stored;
+        int GameMain::*field;
+        int read;
+    };
+    const Case cases[] = {
+        {SaveKeys::BallCountLevel, 1000000000, &GameMain::ballCountLevel, 100000},
+        {SaveKeys::FirepowerLevel, 2147483647, &GameMain::firepowerLevel, 100000},
+        {SaveKeys::BallSpeedLevel, -7, &GameMain::ballSpeedLevel, 1},
+        {SaveKeys::PlayerStar, -5, &GameMain::star, 0},
+        {SaveKeys::Score, -1, &GameMain::RecordScore, 0},
+        {SaveKeys::SigninTime, -3, &GameMain::SignInTime, 0},
+        {SaveKeys::ReviveCredit, -2, &GameMain::reviveCredit, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ControllerWorld w;
+        PlayerPrefs::SetInt(SaveKeys::FirstOpenGame, 0);
+        PlayerPrefs::SetInt(SaveKeys::PlayerStar, 555);
+        PlayerPrefs::SetInt(c.key, c.stored);
+        LogCapture log;
+        w.Build();
+        EXPECT_EQ(w.game->*c.field, c.read);
+        int warnings = 0;
+        for (const LogRecord& r : log.records())
+            warnings += r.level == LogLevel::Warning && r.message.find(c.key) != std::string::npos;
+        EXPECT_EQ(warnings, 1);
+        // Every value derived from a level is sound, and so is its cost.
+        EXPECT_EQ(w.game->ballCount, w.game->ballCountLevel + 3);
+        EXPECT_EQ(w.game->firepower, w.game->firepowerLevel);
+        EXPECT_GT(w.game->UpgradeCountCost(), 0);
+        EXPECT_GT(w.game->UpgradeFireCost(), 0);
+        EXPECT_GT(w.game->UpgradeSpeedCost(), 0);
+        // The rest of the record still loads.
+        if (c.field != &GameMain::star) {
+            EXPECT_EQ(w.game->star, 555);
+        }
+    }
+}
+
+TEST(GameMainStartupTest, AChosenSkinOrBallThatDoesNotExistIsTheFreeOne) {
+    for (int stored : {-1, 42}) {
+        SCOPED_TRACE(stored);
+        ControllerWorld w;
+        PlayerPrefs::SetInt(SaveKeys::Used, stored);
+        PlayerPrefs::SetInt(SaveKeys::BallUsed, stored);
+        LogCapture log;
+        w.Build();
+        EXPECT_EQ(w.creator->effectSerial, 0);
+        EXPECT_EQ(w.creator->ballSkinSerial, 0);
+        EXPECT_FALSE(w.creator->blockColors.empty());
+        // A run's blocks find their break effect: no error per block.
+        w.StartRun();
+        w.rt.Advance(5);
+        EXPECT_FALSE(w.Lines().empty());
+        EXPECT_FALSE(log.Contains(LogLevel::Error, "没有找到特效"));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "used"));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "ballUsed"));
+    }
+}
+
 TEST(GameMainStartupTest, SoundSwitchesAreStoredInverted) {
     ControllerWorld w;
     PlayerPrefs::SetInt(SaveKeys::IsOnSound, 2);  // not a value the game writes: off
@@ -116,10 +179,7 @@ TEST(GameMainRunTest, StartMakesThreeLinesAndPlaysHalfASecondLater) {
 
 TEST(GameMainRunTest, DoubleAttributesLastOneRunAndAreNeverStored) {
     ControllerWorld w;
-    PlayerPrefs::SetInt(SaveKeys::FirstOpenGame, 0);
-    PlayerPrefs::SetInt(SaveKeys::BallCountLevel, 3);
-    PlayerPrefs::SetInt(SaveKeys::FirepowerLevel, 2);
-    PlayerPrefs::SetInt(SaveKeys::BallSpeedLevel, 4);
+    controller_test::SeedRecord(0, 3, 2, 4);
     w.Build();
     GameMain& g = *w.game;
     g.isDoubleBuff = true;
@@ -298,6 +358,26 @@ TEST(GameMainBackKeyTest, DoublePressOnRealTimeWhileGameTimeIsStopped) {
         }
         Time::SetTimeScale(1.0f);
     }
+}
+
+TEST(GameMainBackKeyTest, PressesBeforeStartUpHasReadTheRecordSaveNothing) {
+    ControllerWorld w;
+    controller_test::SeedRecord(555, 5, 7, 4);
+    w.Build(1);  // the templates are still loading
+    ASSERT_FALSE(w.game->IsRecordLoaded());
+    LogCapture log;
+    Input::InjectKey(KeyCode::Escape);
+    w.rt.Frame(1.0 / 60);
+    w.rt.Frame(0.1);
+    Input::InjectKey(KeyCode::Escape);
+    w.rt.Frame(1.0 / 60);
+    EXPECT_TRUE(w.rt.quitRequested()) << "a double press still quits";
+    EXPECT_EQ(log.Count(LogLevel::Info, "save"), 0);
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "PanelPath"));
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 555);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::BallCountLevel), 5);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::FirepowerLevel), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::BallSpeedLevel), 4);
 }
 
 TEST(GameMainBackKeyTest, OnePressRightAfterStartUpDoesNotQuit) {

@@ -24,6 +24,7 @@
 #include "ui/PauseUICtr.h"
 #include "ui/QuitUICtr.h"
 #include "ui/RestarUICtr.h"
+#include "ui/StartUICtr.h"
 
 using namespace engine;
 using controller_test::ControllerWorld;
@@ -77,6 +78,11 @@ protected:
         return ui->TryGetUI<RestarUICtr>();
     }
     BatteryCtr* Launcher() { return ui->TryGetUI<InGameUICtr>()->batC.get(); }
+    /// The store bridge in the scene, with the host's activity taken.
+    void StartBridge() {
+        w.rt.scene().CreateObject("SDKManager")->AddComponent<SDKManager>();
+        w.rt.Advance(1);
+    }
 
     ControllerWorld w;
     GameMain* g = nullptr;
@@ -288,8 +294,7 @@ TEST_F(PopupsTest, TappingTheBackgroundDeclinesAtOnceButTheCardDoesNot) {
 }
 
 TEST_F(PopupsTest, ConfirmedRevivePurchaseRevivesTheRunBehindTheOverlay) {
-    w.rt.scene().CreateObject("SDKManager")->AddComponent<SDKManager>();
-    w.rt.Advance(1);  // the bridge takes the host's activity
+    StartBridge();
     StartPlaying();
     const int score = g->currentScore = 640;
     RestarUICtr* revive = FailAndWaitForRevive();
@@ -328,8 +333,7 @@ TEST_F(PopupsTest, ConfirmedRevivePurchaseRevivesTheRunBehindTheOverlay) {
 }
 
 TEST_F(PopupsTest, CancelledRevivePurchaseLetsTheCountdownRunOut) {
-    w.rt.scene().CreateObject("SDKManager")->AddComponent<SDKManager>();
-    w.rt.Advance(1);
+    StartBridge();
     StartPlaying();
     ASSERT_TRUE(FailAndWaitForRevive());
     HostModule::Of(w.rt).desktop()->SetMode(HostMode::Cancel);
@@ -337,4 +341,74 @@ TEST_F(PopupsTest, CancelledRevivePurchaseLetsTheCountdownRunOut) {
     w.rt.Advance(60 * 7);
     EXPECT_EQ(ui->WindowName(), "SettlementUICtr");
     EXPECT_TRUE(w.Lines().empty());
+}
+
+TEST_F(PopupsTest, APaymentAsTheCountdownRunsOutHoldsItAndRevives) {
+    StartBridge();
+    StartPlaying();
+    RestarUICtr* revive = FailAndWaitForRevive();
+    ASSERT_TRUE(revive);
+    HostModule& host = HostModule::Of(w.rt);
+    host.desktop()->SetMode(HostMode::Ask);
+    w.rt.Advance(60 * 6 + 20);  // showing 1, a moment before it runs out
+    EXPECT_EQ(revive->txt_Time->text(), "1");
+    LogCapture log;
+    Tap("btnWatchAd");
+    ASSERT_TRUE(host.desktop()->asking());
+    // The player takes ten seconds over the host's question: the countdown holds.
+    w.rt.Advance(60 * 10);
+    EXPECT_EQ(ui->PopupNames(), Names{"RestarUICtr"});
+    EXPECT_EQ(revive->txt_Time->text(), "1");
+    EXPECT_EQ(revive->txt_Countdown->text(), RestarUICtr::kWaitingText);
+    EXPECT_EQ(StateDump::Collect()["RestarUICtr"]["waiting"], true);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "倒计时暂停"));
+    Tap(DesktopHost::kConfirmButton);
+    w.rt.Advance(1);
+    EXPECT_EQ(ui->WindowName(), "InGameUICtr");
+    EXPECT_EQ(g->gameState, GameState::playing);
+    EXPECT_EQ(g->reviveCredit, 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::ReviveCredit), 0);
+}
+
+TEST_F(PopupsTest, AReviveAnsweredAfterItsPopupClosedIsKeptAndOfferedFreeNextTime) {
+    StartBridge();
+    StartPlaying();
+    RestarUICtr* revive = FailAndWaitForRevive();
+    ASSERT_TRUE(revive);
+    EXPECT_EQ(revive->txt_Offer->text(), "立即复活");
+    EXPECT_EQ(revive->txt_Price->text(), "¥1.99");
+    HostModule& host = HostModule::Of(w.rt);
+    host.desktop()->SetMode(HostMode::Ask);
+    Tap("btnWatchAd");
+    // The popup closes while the host still asks (a host that does not cover the game).
+    revive->NextClick();
+    EXPECT_EQ(ui->WindowName(), "SettlementUICtr");
+    LogCapture log;
+    Tap(DesktopHost::kConfirmButton);
+    w.rt.Advance(1);
+    EXPECT_EQ(ui->WindowName(), "SettlementUICtr") << "no revive of a settled run";
+    EXPECT_EQ(g->reviveCredit, 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::ReviveCredit), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "留到下次免费使用"));
+
+    // The next failure offers it free, and taking it asks the host for nothing.
+    ui->OpenPanel<StartUICtr>(ePanelType::Window);
+    w.rt.Advance(30);
+    StartPlaying();
+    revive = FailAndWaitForRevive();
+    EXPECT_EQ(revive->txt_Offer->text(), RestarUICtr::kFreeOffer);
+    EXPECT_EQ(revive->txt_Price->text(), RestarUICtr::kFreePrice);
+    EXPECT_EQ(StateDump::Collect()["RestarUICtr"]["free"], true);
+    const size_t asked = host.requests().size();
+    Tap("btnWatchAd");
+    EXPECT_EQ(host.requests().size(), asked);
+    EXPECT_EQ(ui->WindowName(), "InGameUICtr");
+    EXPECT_EQ(g->gameState, GameState::playing);
+    EXPECT_EQ(g->reviveCredit, 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::ReviveCredit), 0);
+
+    // Spent: the offer after the next failure has its price again.
+    Tap("btnStopBG");
+    revive = FailAndWaitForRevive();
+    EXPECT_EQ(revive->txt_Offer->text(), "立即复活");
 }

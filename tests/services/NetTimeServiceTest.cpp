@@ -1,5 +1,5 @@
 // Network time against a real time host on 127.0.0.1: responses parsed into the fields, bad
-// bodies and no network, the saved times, and the sign-in popup at start-up.
+// bodies, a host that is down or hangs, the saved times, and the sign-in popup at start-up.
 #include <gtest/gtest.h>
 
 #include "../game/ControllerTestKit.h"
@@ -46,40 +46,62 @@ TEST(NetTimeRequestTest, ResponseBodyFillsTheFieldsAndTheTimeText) {
     // The text is built before the request it starts can answer.
     EXPECT_EQ(w.net->GetCurrentNetTime(), "0|0|0|0|0|0");
     EXPECT_FALSE(w.net->isConnectNet);
+    EXPECT_FALSE(w.net->isTimeKnown);
+    EXPECT_EQ(w.net->requestsInFlight, 1);
     w.Settle();
     EXPECT_TRUE(w.net->isConnectNet);
+    EXPECT_TRUE(w.net->isTimeKnown);
+    EXPECT_EQ(w.net->requestsInFlight, 0);
+    EXPECT_EQ(w.net->answers, 1);
     EXPECT_EQ(server.served(), 1);
     EXPECT_EQ(w.net->TimeText(), "2019|3|7|14|5|9");
     EXPECT_EQ(w.net->CurrentNetTime(), "2019|3|7|14|5|9");
     EXPECT_EQ(log.Count(LogLevel::Info, "当前网络时间：2019年3月7日14时5分9秒 "), 1);
 }
 
-TEST(NetTimeRequestTest, BadBodiesAreLoggedAndKeepWhatParsedBeforeTheFault) {
+TEST(NetTimeRequestTest, OnlyACompleteValidTimeMakesTheDayKnown) {
     struct Case {
         const char* body;
-        const char* text;  // fields afterwards, starting from 2000|1|2|3|4|5
-        bool error;
+        bool valid;
+        const char* text;  // fields afterwards
     };
-    for (const Case& c : {Case{"garbage", "2000|1|2|3|4|5", true},
-                          Case{"2020-6-x 1:2:3", "2020|6|2|3|4|5", true},
-                          Case{"2020-6-8 1:2", "2020|6|8|1|2|5", true},
-                          Case{"2020-6-8 1:2:3:99", "2020|6|8|1|2|3", false},
-                          Case{"", "2000|1|2|3|4|5", false}}) {
+    for (const Case& c :
+         {Case{"garbage", false, "0|0|0|0|0|0"}, Case{"2020-6-x 1:2:3", false, "0|0|0|0|0|0"},
+          Case{"2020-6-8 1:2", false, "0|0|0|0|0|0"},
+          Case{"9999-99-99 99:99:99", false, "0|0|0|0|0|0"},
+          Case{"2024-02-31 25:61:61", false, "0|0|0|0|0|0"},
+          Case{"2023-02-29 10:00:00", false, "0|0|0|0|0|0"},
+          Case{"2019-03-07 24:00:00", false, "0|0|0|0|0|0"},
+          Case{"0-0-0 0:0:0", false, "0|0|0|0|0|0"},
+          Case{"<html>busy</html>", false, "0|0|0|0|0|0"},
+          Case{"2024-02-29 23:59:59", true, "2024|2|29|23|59|59"},
+          Case{"2020-6-8 1:2:3:99", true, "2020|6|8|1|2|3"}, Case{"", false, "0|0|0|0|0|0"}}) {
         SCOPED_TRACE(c.body);
         TimeServer server(c.body);
         NetWorld w;
         w.net->timeURL = server.host() + NetTime::kTimePath;
-        w.net->SplitTime("2000-1-2 3:4:5");
         LogCapture log;
-        w.net->GetCurrentNetTime();
+        w.net->RequestTime();
         w.Settle();
         EXPECT_TRUE(w.net->isConnectNet);
+        EXPECT_EQ(w.net->isTimeKnown, c.valid);
         EXPECT_EQ(w.net->TimeText(), c.text);
-        EXPECT_EQ(log.Count(LogLevel::Error, "时间获取错误"), c.error ? 1 : 0);
+        EXPECT_EQ(log.Count(LogLevel::Error, "时间获取错误"), c.valid || !*c.body ? 0 : 1);
+        // No day is judged against a time that is not known: not even a first sign-in.
+        EXPECT_EQ(w.net->JudgeIsFirstThisDay(""), c.valid);
     }
 }
 
-TEST(NetTimeRequestTest, NoNetworkFinishesWithTheFieldsUnchanged) {
+TEST(NetTimeRequestTest, ABadAnswerAfterAGoodOneKeepsTheGoodTime) {
+    NetWorld w;
+    ASSERT_TRUE(w.net->SplitTime("2000-1-2 3:4:5"));
+    EXPECT_FALSE(w.net->SplitTime("2020-6-x 1:2:3"));  // the year parses, the day does not
+    EXPECT_FALSE(w.net->SplitTime("2020-6-8 1:2"));
+    EXPECT_TRUE(w.net->isTimeKnown);
+    EXPECT_EQ(w.net->TimeText(), "2000|1|2|3|4|5");
+}
+
+TEST(NetTimeRequestTest, AHostThatIsDownOrHangsLeavesTheTimeUnknown) {
     // No time host at all, and a host where nothing listens.
     std::string deadHost;
     {
@@ -94,10 +116,24 @@ TEST(NetTimeRequestTest, NoNetworkFinishesWithTheFieldsUnchanged) {
         w.net->GetCurrentNetTime();
         w.Settle();
         EXPECT_TRUE(w.net->isConnectNet);
+        EXPECT_FALSE(w.net->isTimeKnown);
+        EXPECT_FALSE(w.net->JudgeIsFirstThisDay(""));
         EXPECT_EQ(w.net->TimeText(), "0|0|0|0|0|0");
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "时间请求失败"));
         EXPECT_EQ(log.Count(LogLevel::Info, "当前网络时间：0年0月0日0时0分0秒 "), 1);
     }
+    TimeServer hung("2019-03-07 14:05:09");
+    hung.Hold();
+    NetWorld w;
+    w.net->timeURL = hung.host();
+    w.net->RequestTime();
+    w.rt.Advance(30);
+    EXPECT_EQ(w.net->requestsInFlight, 1);
+    EXPECT_FALSE(w.net->isTimeKnown);
+    EXPECT_FALSE(w.net->JudgeIsFirstThisDay(""));
+    hung.Release();
+    w.Settle();
+    EXPECT_TRUE(w.net->isTimeKnown);
 }
 
 TEST(NetTimeRequestTest, TheMostRecentCompletionWins) {
@@ -120,22 +156,21 @@ TEST(NetTimeRequestTest, RequestUrlAddsTheTimePathToAHost) {
     EXPECT_EQ(NetTime::RequestUrl("http://h/cgi-bin/cgi_svrtime"), "http://h/cgi-bin/cgi_svrtime");
 }
 
-TEST(NetTimeRuleTest, EmptyTextStartsNoRequestAndOthersStartTwo) {
+TEST(NetTimeRuleTest, TheRuleStartsNoRequest) {
     TimeServer server("2019-03-07 14:05:09");
     NetWorld w;
     w.net->timeURL = server.host();
-    EXPECT_TRUE(w.net->JudgeIsFirstThisDay(""));
-    EXPECT_EQ(HttpModule::Of(w.rt).client().pendingCount(), 0);
-    LogCapture log;
-    // Before any response the current side is day 0 hour 0: a sign-in stored then is today.
-    EXPECT_FALSE(w.net->JudgeIsFirstThisDay("0|0|0|0|0|0"));
-    EXPECT_EQ(HttpModule::Of(w.rt).client().pendingCount(), 2);
-    EXPECT_EQ(log.Count(LogLevel::Info, "上次登陆时间：0年0月0日0时0分0秒 "), 1);
-    EXPECT_EQ(log.Count(LogLevel::Info, "0|0|0|0|0|0  0|0|0|0|0|0"), 1);
+    w.net->RequestTime();
     w.Settle();
-    EXPECT_EQ(server.served(), 2);
-    // Now the 7th at 14:00 against a sign-in on the 7th at 03:00: a new day.
-    EXPECT_TRUE(w.net->JudgeIsFirstThisDay("2019|3|7|3|0|0"));
+    LogCapture log;
+    EXPECT_TRUE(w.net->JudgeIsFirstThisDay(""));
+    EXPECT_TRUE(w.net->JudgeIsFirstThisDay("2019|3|7|3|0|0"));  // 14:00 against 03:00: a new day
+    EXPECT_FALSE(w.net->JudgeIsFirstThisDay("2019|3|7|10|0|0"));
+    EXPECT_EQ(HttpModule::Of(w.rt).client().pendingCount(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Info, "上次登陆时间：2019年3月7日14时5分9秒 "), 2);
+    EXPECT_EQ(log.Count(LogLevel::Info, "2019|3|7|3|0|0  2019|3|7|14|5|9"), 1);
+    w.Settle();
+    EXPECT_EQ(server.served(), 1);
 }
 
 TEST(NetTimeRuleTest, StringArrayToIntArraySkipsEmptyEntries) {
@@ -146,7 +181,7 @@ TEST(NetTimeRuleTest, StringArrayToIntArraySkipsEmptyEntries) {
 
 TEST(NetTimeRuleTest, SaveLastSignInTimeStoresTheCurrentText) {
     NetWorld w;
-    w.net->SplitTime("2019-03-07 14:05:09");
+    ASSERT_TRUE(w.net->SplitTime("2019-03-07 14:05:09"));
     w.net->SaveLastSignInTime();
     EXPECT_EQ(PlayerPrefs::GetString("上次签到时间"), "2019|3|7|14|5|9");
     EXPECT_EQ(w.net->lastSignInTime, "2019|3|7|14|5|9");
@@ -159,7 +194,29 @@ TEST(NetTimeRuleTest, TestKeyLogsTheRuleForLastTime) {
     LogCapture log;
     Input::InjectKey(KeyCode::T);
     w.rt.Advance(2);
-    EXPECT_EQ(log.Count(LogLevel::Info, "True"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Info, "False"), 1);  // no day known yet
+    ASSERT_TRUE(w.net->SplitTime("2019-03-07 14:05:09"));
+    Input::InjectKey(KeyCode::T);
+    w.rt.Advance(2);
+    EXPECT_EQ(log.Count(LogLevel::Info, "True"), 1);  // an empty last time
+}
+
+TEST(NetTimeStartupTest, TheLoginTimeIsStoredWhenTheAnswerArrives) {
+    TimeServer server("2019-03-07 14:05:09");
+    server.Hold();
+    controller_test::ControllerWorld w;
+    PlayerPrefs::SetString("上次登陆时间", "2019|3|6|10|0|0");
+    NetTime::Instance()->timeURL = server.host();
+    w.Build(1);
+    NetTime* net = NetTime::Instance();
+    EXPECT_EQ(net->lastLoadTime, "2019|3|6|10|0|0");
+    // Nothing is known yet: the last start-up's time stays.
+    EXPECT_EQ(PlayerPrefs::GetString("上次登陆时间"), "2019|3|6|10|0|0");
+    server.Release();
+    ASSERT_TRUE(SettleRequests(w.rt));
+    w.rt.Advance(1);
+    EXPECT_EQ(PlayerPrefs::GetString("上次登陆时间"), "2019|3|7|14|5|9");
+    EXPECT_EQ(net->lastLoadTime, "2019|3|6|10|0|0");  // read once, at start-up
 }
 
 TEST(NetTimeStartupTest, SignInPopupOpensOnlyWhenARequestFinishedAndTodayHasNoSignIn) {
@@ -174,7 +231,7 @@ TEST(NetTimeStartupTest, SignInPopupOpensOnlyWhenARequestFinishedAndTodayHasNoSi
                           Case{"signed in yesterday", true, false, "2019|3|6|10|0|0", true},
                           Case{"signed in today", true, false, "2019|3|7|10|0|0", false},
                           Case{"answer still under way", true, true, "", false},
-                          Case{"no time host, never signed in", false, false, "", true}}) {
+                          Case{"no time host, never signed in", false, false, "", false}}) {
         SCOPED_TRACE(c.name);
         TimeServer server("2019-03-07 14:05:09");
         if (c.hold) server.Hold();

@@ -36,6 +36,11 @@ public:
         server_.stop();
         thread_.join();
     }
+    /// What the host answers from now on.
+    void SetBody(std::string body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        body_ = std::move(body);
+    }
     void Hold() {
         std::lock_guard<std::mutex> lock(mutex_);
         hold_ = true;

@@ -19,9 +19,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIHitTest.h"
+#include "game/Economy.h"
 #include "game/SaveKeys.h"
 #include "services/SDKManager.h"
 #include "tests/game/ControllerTestKit.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "ui/SettlementUICtr.h"
 #include "ui/ShopUICtr.h"
 #include "ui/StartUICtr.h"
@@ -272,7 +274,9 @@ void CheckDoubleAttributes() {
     ASSERT_EQ(HostModule::Of(w.rt).requests().size(), 1u);
     EXPECT_EQ(HostModule::Of(w.rt).requests()[0].key, "attribute_double");
     EXPECT_TRUE(w.game->isDoubleBuff);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::DoubleAttribute), 1);
     EXPECT_FALSE(panel->btn_WatchAd->interactable);
+    EXPECT_TRUE(Grey(panel->btn_WatchAd)) << "it looks as it is: bought";
     // Not interactable: a second tap asks for nothing.
     w.Tap("btnWatchAd");
     EXPECT_EQ(HostModule::Of(w.rt).requests().size(), 1u);
@@ -281,6 +285,7 @@ void CheckDoubleAttributes() {
     w.game->isDoubleBuff = false;  // what the next run's start does
     panel->Enter();
     EXPECT_TRUE(panel->btn_WatchAd->interactable);
+    EXPECT_FALSE(Grey(panel->btn_WatchAd));
 }
 
 /// Leaving screen T through its background: back at the start menu with the progress saved.
@@ -345,4 +350,54 @@ TEST(UpgradeScreenTest, BothStarButtonsOpenTheShop) {
         ASSERT_EQ(w.ui()->PopupNames().size(), 1u);
         EXPECT_EQ(w.ui()->PopupNames()[0], ShopUICtr::StaticTypeName());
     }
+}
+
+TEST(SettlementScreenTest, APayoutAtTheTopOfTheBalanceSaturatesAndShowsWhatWasPaid) {
+    ScreenWorld w;
+    PlayerPrefs::SetString(SaveKeys::DoubleCoin, "true");
+    w.RunEnded(2147483640, 1073741824);  // doubled, the payout alone passes the top
+    auto* s = w.Open<SettlementUICtr>();
+    EXPECT_EQ(w.game->star, 2147483647);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 2147483647);
+    EXPECT_EQ(s->txt_CurrentStar->text(), "+7");
+    EXPECT_EQ(s->txt_StarCount->text(), GameMain::CountShowChange(2147483640));
+}
+
+TEST(SettlementScreenTest, ThePayoutAndANewBestScoreAreStoredTogether) {
+    // A store that refuses the best score (a trigger stands in for a failing disk): the stars
+    // of the run are not stored without it; they stay in the balance for the next save.
+    ScreenWorld w;
+    ASSERT_EQ(prefs_test::ExecSql(w.dir_.storeFile(),
+                                  "CREATE TRIGGER no_score BEFORE INSERT ON prefs WHEN "
+                                  "NEW.key = 'score' BEGIN SELECT RAISE(ABORT, 'full'); END;"),
+              SQLITE_OK);
+    w.RunEnded(100, 12, 5000);
+    w.Open<SettlementUICtr>();
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::PlayerStar));
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::Score));
+    EXPECT_EQ(w.game->star, 112);
+}
+
+TEST(UpgradeScreenTest, TheLastLevelIsNotSoldAndAStoreThatRefusesSellsNothing) {
+    ScreenWorld w;
+    w.game->star = 2147483647;
+    w.game->ballCountLevel = Economy::kMaxLevel;
+    w.game->ballCount = Economy::kMaxLevel + 3;
+    auto* u = w.Open<UpgradeUICtr>();
+    w.Tap("btnUpCount");
+    EXPECT_EQ(w.game->ballCountLevel, Economy::kMaxLevel);
+    EXPECT_EQ(w.game->star, 2147483647);
+    EXPECT_EQ(u->txt_CountCost->text(), "1000000");
+
+    // The level and its price are one write: a refused write leaves both as they were.
+    ASSERT_EQ(prefs_test::ExecSql(w.dir_.storeFile(),
+                                  "CREATE TRIGGER no_levels BEFORE INSERT ON prefs WHEN "
+                                  "NEW.key = 'firepowerLevel' BEGIN SELECT RAISE(ABORT, 'full'); "
+                                  "END;"),
+              SQLITE_OK);
+    w.Tap("btnUpFire");
+    EXPECT_EQ(w.game->firepowerLevel, 1);
+    EXPECT_EQ(w.game->star, 2147483647);
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::PlayerStar));
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::FirepowerLevel));
 }

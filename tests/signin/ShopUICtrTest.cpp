@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/host/DesktopHost.h"
 #include "engine/host/HostModule.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
@@ -47,6 +48,15 @@ TEST_F(ShopTest, EachButtonReportsItsClickAndAsksTheHostForItsProduct) {
         EXPECT_EQ(shop->key, c.key);
         EXPECT_EQ(log.Count(LogLevel::Info, std::string("点击了按钮 ======> ") + c.click), 1);
         EXPECT_EQ(log.Count(LogLevel::Info, std::string("Pay ") + c.key), 1);
+        // The click is reported before the purchase is asked for.
+        const auto& lines = log.records();
+        auto at = [&](const std::string& text) {
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].message == text) return i;
+            return lines.size();
+        };
+        EXPECT_LT(at(std::string("点击了按钮 ======> ") + c.click),
+                  at(std::string("Pay ") + c.key));
         // The shop does not wait: it stays open while the host answers.
         EXPECT_EQ(w.ui->PopupNames(), std::vector<std::string>{"ShopUICtr"});
     }
@@ -56,12 +66,12 @@ TEST_F(ShopTest, StarResultsUpdateTheCountWhileOpen) {
     w.game->star = 1234;
     ShopUICtr* shop = Open();
     EXPECT_EQ(shop->txt_StarCount->text(), GameMain::CountShowChange(1234));
-    engine::HostModule::Of(w.rt).PostResult("gold_7000");
-    w.rt.Advance(1);
+    ASSERT_TRUE(w.Tap("btnBuyStar3"));  // the host confirms at once
     EXPECT_EQ(w.game->star, 1234 + 7700);
     EXPECT_EQ(shop->txt_StarCount->text(), GameMain::CountShowChange(1234 + 7700));
     // A cancelled purchase changes nothing and leaves the shop open.
-    engine::HostModule::Of(w.rt).PostResult("cancel");
+    engine::HostModule::Of(w.rt).desktop()->SetMode(engine::HostMode::Cancel);
+    ASSERT_TRUE(w.Tap("btnBuyStar1"));
     w.rt.Advance(1);
     EXPECT_EQ(w.game->star, 1234 + 7700);
     EXPECT_EQ(w.ui->PopupNames(), std::vector<std::string>{"ShopUICtr"});
@@ -73,8 +83,7 @@ TEST_F(ShopTest, DoubleCoinButtonIsDisabledForGoodOnceBought) {
     EXPECT_EQ(log.Count(LogLevel::Info, "没有双倍金币"), 1);
     EXPECT_TRUE(shop->btn_BuyStar5->interactable);
 
-    engine::HostModule::Of(w.rt).PostResult("gold_double");
-    w.rt.Advance(1);
+    ASSERT_TRUE(w.Tap("btnBuyStar5"));
     EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::DoubleCoin), "true");
     EXPECT_EQ(log.Count(LogLevel::Info, "有双倍金币"), 1);
     EXPECT_FALSE(shop->btn_BuyStar5->interactable);

@@ -9,8 +9,10 @@
 #include "engine/ui/Text.h"
 #include "game/CreateCtr.h"
 #include "services/NetTime.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/signin/SignInTestKit.h"
 #include "ui/SignInUICtr.h"
+#include "ui/StartUICtr.h"
 #include "ui/UsingUICtr.h"
 
 using engine::PlayerPrefs;
@@ -81,8 +83,9 @@ TEST_F(SignInTest, ReopeningTheSameDayDisablesTheButtonAndShowsTheMarks) {
     w.ui->ClosePopupPanel();  // the reward display
     engine::LogCapture log;
     SignInUICtr* p = Open();
-    EXPECT_EQ(log.Count(engine::LogLevel::Info, "是否第一次签到：False"), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "是否第一次签到：False"));
     EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kSignedTodayText);
     EXPECT_EQ(MarksShown(p), 1);
     EXPECT_TRUE(p->imgsList[0]->enabled());
     // A tap on the disabled button does nothing.
@@ -138,7 +141,10 @@ TEST_F(SignInTest, EachStepPaysItsRewardAndMovesOn) {
         for (const char* key : c.unlocked) EXPECT_EQ(PlayerPrefs::GetInt(key), 1) << key;
         EXPECT_EQ(w.ui->PopupNames(), c.popupsAfter);
         if (c.count >= 8) {
-            EXPECT_TRUE(p->btn_SignIn->interactable);
+            // Nothing more to win, but still one sign-in a day: the button is spent.
+            EXPECT_FALSE(p->btn_SignIn->interactable);
+            ASSERT_TRUE(w.Tap("btnSignIn"));
+            EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SigninTime), c.count);
         }
         while (!w.ui->PopupNames().empty()) w.ui->ClosePopupPanel();
     }
@@ -151,4 +157,121 @@ TEST_F(SignInTest, AnItemAlreadyOwnedIsNotUnlockedAgainButStillMarkedNew) {
     ASSERT_TRUE(w.Tap("btnSignIn"));
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SkinUnlock(1)), 1);
     EXPECT_TRUE(signintest::MenuWorld::Saved("skin1"));
+}
+
+TEST_F(SignInTest, EachOpeningAsksForTheTimeOnce) {
+    // A player who signed in yesterday: the rule compares against a real last time.
+    PlayerPrefs::SetString(SaveKeys::LastSignInTime, "2019|3|6|10|0|0");
+    NetTime::Instance()->lastSignInTime = "2019|3|6|10|0|0";
+    w.SettleTime();
+    const int before = w.time.served();
+    Open();
+    w.SettleTime();
+    EXPECT_EQ(w.time.served(), before + 1);
+    w.rt.Advance(30);
+    EXPECT_EQ(w.time.served(), before + 1);
+}
+
+TEST_F(SignInTest, ASecondClickOnTheSameDaySignsInNothing) {
+    Open();
+    SignInUICtr* p = w.ui->TryGetUI<SignInUICtr>();
+    p->OnClickSignIn();
+    p->OnClickSignIn();  // a second click the same frame, before anything closed
+    EXPECT_EQ(w.game->SignInTime, 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SigninTime), 1);
+}
+
+TEST_F(SignInTest, ASignInStoresTheDayTheCountAndTheRewardTogether) {
+    // A store that refuses the reward's write (a trigger stands in for a full disk): the day
+    // and the count must not be stored without it.
+    w.game->SignInTime = 2;  // the next sign-in pays 300 stars
+    w.game->star = 10;
+    Open();
+    ASSERT_EQ(prefs_test::ExecSql(w.dir_.storeFile(),
+                                  "CREATE TRIGGER no_stars BEFORE UPDATE ON prefs WHEN "
+                                  "NEW.key = 'playerStar' BEGIN SELECT RAISE(ABORT, 'full'); END;"
+                                  "CREATE TRIGGER no_new_stars BEFORE INSERT ON prefs WHEN "
+                                  "NEW.key = 'playerStar' BEGIN SELECT RAISE(ABORT, 'full'); END;"),
+              SQLITE_OK);
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SigninTime), 0);
+    EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::LastSignInTime), "");
+    EXPECT_EQ(w.game->SignInTime, 2);
+    EXPECT_EQ(w.game->star, 10);
+    EXPECT_EQ(w.ui->PopupNames(), std::vector<std::string>{"SignInUICtr"});
+    EXPECT_TRUE(w.game->IsFirstSignInThisDay()) << "the day is still to be signed";
+}
+
+TEST(SignInTimeTest, TheButtonSaysTheTimeIsNotKnownUntilAValidAnswerArrives) {
+    signintest::MenuWorld w("garbage");
+    EXPECT_FALSE(NetTime::Instance()->isTimeKnown);
+    EXPECT_TRUE(w.ui->PopupNames().empty()) << "no start-up popup without a known day";
+
+    // An answer under way: the button says the time is being fetched.
+    w.time.Hold();
+    w.ui->OpenPanel<SignInUICtr>(ePanelType::Popup);
+    w.rt.Advance(1);
+    SignInUICtr* p = w.ui->TryGetUI<SignInUICtr>();
+    EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kFetchingTimeText);
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(w.game->SignInTime, 0);
+
+    // It comes back as garbage: the time is not known.
+    w.time.Release();
+    w.SettleTime();
+    EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kUnknownTimeText);
+    EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::LastSignInTime));
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::LastLoginTime));
+
+    // Reopened with the host answering a real date: the open popup turns ready.
+    w.ui->ClosePopupPanel();
+    w.time.SetBody(signintest::MenuWorld::kToday);
+    w.ui->OpenPanel<SignInUICtr>(ePanelType::Popup);
+    w.SettleTime();
+    EXPECT_TRUE(p->btn_SignIn->interactable);
+    EXPECT_EQ(p->txt_SignIn->text(), "签  到");
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(w.game->SignInTime, 1);
+    EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::LastSignInTime), "2019|3|7|14|5|9");
+    EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::LastLoginTime), "2019|3|7|14|5|9");
+}
+
+TEST(MenuRefreshTest, TheMenuShowsWhatChangedWhenTheScreenOverItCloses) {
+    signintest::MenuWorld w;
+    StartUICtr* menu = w.ui->TryGetUI<StartUICtr>();
+    ASSERT_TRUE(menu);
+    auto shownStars = [&] { return menu->txt_Count->text(); };
+    ASSERT_EQ(shownStars(), "0");
+
+    // The shop: 300 stars bought, the shop closed by its corner button.
+    ASSERT_TRUE(w.Tap("btnShop"));
+    ASSERT_TRUE(w.Tap("btnBuyStar1"));
+    ASSERT_TRUE(w.Tap("btnClose"));
+    EXPECT_EQ(shownStars(), "300");
+
+    // The upgrade screen: a level bought, back through its background.
+    ASSERT_TRUE(w.Tap("btnUpgrade"));
+    ASSERT_TRUE(w.Tap("btnUpCount"));
+    ASSERT_TRUE(w.TapBackground());
+    EXPECT_EQ(w.ui->WindowName(), "StartUICtr");
+    EXPECT_EQ(shownStars(), "290");
+
+    // The sign-in: day one's ball, then the reward display closed: the red point is up.
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    ASSERT_EQ(w.ui->PopupNames(), std::vector<std::string>{"UsingUICtr"});
+    ASSERT_TRUE(w.Tap("btnClose"));
+    EXPECT_TRUE(w.ui->PopupNames().empty());
+    EXPECT_TRUE(menu->img_point->gameObject()->activeSelf());
+
+    // Day three (another day): 300 stars, and the popup gives way to the menu at once.
+    w.game->SignInTime = 2;
+    engine::PlayerPrefs::DeleteKey(SaveKeys::LastSignInTime);
+    NetTime::Instance()->lastSignInTime.clear();
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_TRUE(w.ui->PopupNames().empty());
+    EXPECT_EQ(shownStars(), "590");
 }

@@ -86,3 +86,30 @@ TEST_F(UsingTest, TheBackgroundClosesWithoutPuttingAnythingOn) {
     EXPECT_EQ(CreateCtr::Instance()->ballSkinSerial, 0);
     EXPECT_TRUE(signintest::MenuWorld::Saved("ball1"));
 }
+
+TEST_F(UsingTest, EverySignInCountShowsItsItemOrLeavesTheLastOne) {
+    struct Case {
+        int count;
+        const char* sprite;  ///< what the display shows afterwards
+        const char* caption;
+    };
+    // In order: counts without an item of their own keep what the display showed last.
+    const Case cases[] = {
+        {1, "UI/ball1", "解锁小球"},          {0, "UI/ball1", "解锁小球"},
+        {2, "UI/skip1", "解锁皮肤"},          {3, "UI/skip1", "解锁皮肤"},
+        {4, "UI/ball2", "解锁小球"},          {5, "UI/skip2", "解锁皮肤"},
+        {6, "UI/skip2", "解锁皮肤"},          {7, "UI/skip2", "解锁皮肤"},
+        {8, "UI/skip2", "解锁皮肤"},          {-1, "UI/skip2", "解锁皮肤"},
+        {2147483647, "UI/skip2", "解锁皮肤"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        UsingUICtr* u = Show(c.count);
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->temp, c.count);
+        EXPECT_EQ(u->img_itemShow->sprite, c.sprite);
+        EXPECT_EQ(u->txt_item->text(), c.caption);
+        EXPECT_TRUE(engine::Sprites::Exists(u->img_itemShow->sprite));
+        w.ui->ClosePopupPanel();
+    }
+}

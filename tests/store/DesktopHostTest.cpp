@@ -20,6 +20,7 @@
 #include "engine/app/StateDump.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderModule.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "tests/store/StoreTestKit.h"
 
@@ -91,13 +92,17 @@ TEST(DesktopHostTest, ConfirmDeliversTheKeyOnceAtTheStartOfTheNextFrame) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, "GetPayMessgae gold_1500"));
 }
 
-TEST(DesktopHostTest, CancelDeliversNothing) {
+TEST(DesktopHostTest, CancelGrantsNothingAndTellsTheGameTheQuestionIsOver) {
     StoreScene s;
     s.desktop().SetMode(HostMode::Cancel);
     s.bridge->GameToAndroid("Resurrection_life");
+    EXPECT_EQ(s.bridge->waitingFor(), "Resurrection_life");
     s.rt.Advance(2);
     EXPECT_TRUE(s.events.raised.empty());
-    EXPECT_TRUE(s.host().results().empty());
+    ASSERT_EQ(s.host().results().size(), 1u);
+    EXPECT_FALSE(s.host().results()[0].paid);
+    EXPECT_TRUE(s.host().results()[0].delivered);
+    EXPECT_EQ(s.bridge->waitingFor(), "");
     EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::PlayerStar));
     EXPECT_EQ(s.host().requests()[0].answer, "cancelled");
 }
@@ -113,34 +118,62 @@ TEST(DesktopHostTest, AskShowsTheOverlayAndATapOnConfirmGrants) {
 
     // The dim swallows a press beside the card; only the button answers.
     s.Tap({20, 20});
-    EXPECT_NE(s.desktop().overlay(), nullptr);
+    EXPECT_TRUE(s.desktop().asking());
     s.Tap(s.Centre(DesktopHost::kConfirmButton));
     EXPECT_EQ(s.game()->star, 300);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 300);
-    s.rt.Advance(1);
-    EXPECT_EQ(s.rt.scene().Find(DesktopHost::kOverlayName), nullptr);
+    EXPECT_FALSE(s.desktop().asking());
     EXPECT_EQ(s.host().requests()[0].answer, "confirmed");
+    // The dim fades out over a moment of real time, then the overlay is gone.
+    s.rt.Advance(30);
+    EXPECT_EQ(s.desktop().overlay(), nullptr);
+    EXPECT_EQ(s.rt.scene().Find(DesktopHost::kOverlayName), nullptr);
 }
 
-TEST(DesktopHostTest, AskCancelAndQueuedRequestsAreAnsweredInTurn) {
+TEST(DesktopHostTest, QuestionsPutWhileOneShowsWaitTheirTurn) {
+    // The game asks one at a time; another caller of the activity may not.
     StoreScene s;
     s.desktop().SetMode(HostMode::Ask);
-    s.bridge->GameToAndroid("gold_double");
-    s.bridge->GameToAndroid("gold_20000");
+    auto pay = [&](const char* key, float price, const char* name) {
+        s.bridge->_jo->Call("Pay", {price, std::string(name), std::string("d"), std::string(key)});
+    };
+    pay("gold_double", 30.0f, "永久双倍金币");
+    pay("gold_20000", 328.0f, "20000金币");
     EXPECT_EQ(OverlayQuestion(), "Pay 30.0 for 永久双倍金币?");
     EXPECT_EQ(s.desktop().waitingRequests(), 1u);
-
     s.Tap(s.Centre(DesktopHost::kCancelButton));
-    EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::DoubleCoin), "");
     EXPECT_EQ(OverlayQuestion(), "Pay 328.0 for 20000金币?");
-
     s.Tap(s.Centre(DesktopHost::kConfirmButton));
-    EXPECT_EQ(s.game()->star, 25000);
-    EXPECT_EQ(s.desktop().overlay(), nullptr);
-    EXPECT_EQ(s.events.raised, (std::vector<std::string>{EventName::UpdateCoinShow}));
     std::vector<std::string> answers;
     for (const auto& r : s.host().requests()) answers.push_back(r.answer);
     EXPECT_EQ(answers, (std::vector<std::string>{"cancelled", "confirmed"}));
+    EXPECT_EQ(s.game()->star, 0);  // the bridge asked for neither
+}
+
+TEST(DesktopHostTest, ASecondTapRightAfterAnAnswerNeverReachesTheScreenBeneath) {
+    StoreScene s;
+    s.desktop().SetMode(HostMode::Ask);
+    // A buy button of the game right under the overlay's confirm button.
+    s.bridge->GameToAndroid("gold_300");
+    const Vector2 confirm = s.Centre(DesktopHost::kConfirmButton);
+    GameObject* under = s.Rect("btnUnder", s.root(), {1080, 1920});
+    under->AddComponent<Image>();
+    int clicks = 0;
+    under->AddComponent<Button>()->onClick.AddListener([&] {
+        ++clicks;
+        SDKManager::Instance()->GameToAndroid("gold_1500");
+    });
+    s.Tap(confirm);
+    s.Tap(confirm);  // the double tap's second press, a frame later
+    s.rt.Advance(6);
+    s.Tap(confirm);  // and a third, 0.2 s on
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(s.host().requests().size(), 1u);
+    EXPECT_EQ(s.game()->star, 300);
+    // Once the overlay is gone the game's own button answers again.
+    s.rt.Advance(30);
+    s.Tap(confirm);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(DesktopHostTest, OverlayDrawsAboveTheGameInTheGameLook) {
@@ -184,26 +217,31 @@ TEST(DesktopHostTest, OverlayDrawsAboveTheGameInTheGameLook) {
     if (!std::getenv("BALLSTREAM_KEEP_SHOTS")) fs::remove_all(dir);
 }
 
-TEST(HostScriptTest, HostEventsDeliverAnyMessageWhenDue) {
+TEST(HostScriptTest, HostEventsDeliverAnyMessageWhenDueAndOnlyAnAskedOneIsGranted) {
     StoreScene s;
+    s.desktop().SetMode(HostMode::Ask);
     InputScript script;
     std::string error;
     ASSERT_TRUE(
         script.Parse("{\"at\": 0.1, \"host\": \"gold_7000\"}\n"
-                     "{\"at\": 0.2, \"host\": \"not_a_product\"}\n",
+                     "{\"at\": 0.2, \"host\": \"not_a_product\"}\n"
+                     "{\"at\": 0.3, \"host\": \"gold_7000\"}\n",
                      "inline", error))
         << error;
+    s.bridge->GameToAndroid("gold_7000");
     ASSERT_TRUE(script.RunDue(0.05, error));
     s.rt.Advance(1);
     EXPECT_EQ(s.game()->star, 0);
     ASSERT_TRUE(script.RunDue(0.15, error));
     s.rt.Advance(1);
-    EXPECT_EQ(s.game()->star, 7700);
-    PlayerPrefs::SetInt(SaveKeys::PlayerStar, 1);
+    EXPECT_EQ(s.game()->star, 7700);  // the host's answer to the question asked
     ASSERT_TRUE(script.RunDue(0.25, error));
     s.rt.Advance(1);
     EXPECT_EQ(s.bridge->MessageFromAndroid, "not_a_product");
-    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 7700);
+    ASSERT_TRUE(script.RunDue(0.35, error));
+    s.rt.Advance(1);
+    EXPECT_EQ(s.game()->star, 7700);  // a replay grants nothing
+    EXPECT_EQ(s.host().results().size(), 3u);
     EXPECT_TRUE(script.finished());
 
     InputScript bad;
@@ -214,6 +252,7 @@ TEST(HostScriptTest, HostEventsDeliverAnyMessageWhenDue) {
 TEST(HostScriptTest, PurchasesDumpListsRequestsAndResults) {
     StoreScene s;
     s.bridge->GameToAndroid("gold_300");
+    s.rt.Advance(1);
     s.desktop().SetMode(HostMode::Cancel);
     s.bridge->GameToAndroid("gold_1500");
     s.host().PostResult("stray");
@@ -225,10 +264,14 @@ TEST(HostScriptTest, PurchasesDumpListsRequestsAndResults) {
     EXPECT_EQ(p["requests"][0]["name"], "300金币");
     EXPECT_EQ(p["requests"][0]["answer"], "confirmed");
     EXPECT_EQ(p["requests"][1]["answer"], "cancelled");
-    ASSERT_EQ(p["results"].size(), 2u);
+    ASSERT_EQ(p["results"].size(), 3u);
     EXPECT_EQ(p["results"][0]["message"], "gold_300");
-    EXPECT_EQ(p["results"][1]["message"], "stray");
-    EXPECT_EQ(p["results"][1]["delivered"], true);  // the bridge takes any message
+    EXPECT_EQ(p["results"][0]["paid"], true);
+    EXPECT_EQ(p["results"][1]["message"], "gold_1500");
+    EXPECT_EQ(p["results"][1]["paid"], false);
+    EXPECT_EQ(p["results"][2]["message"], "stray");
+    EXPECT_EQ(p["results"][2]["delivered"], true);  // taken by the bridge, which grants nothing
+    EXPECT_EQ(s.game()->star, 300);
 }
 
 TEST(HostScriptTest, ResultsWithoutTheBridgeAreLoggedAndDropped) {
@@ -260,10 +303,11 @@ static std::string AssetsWithBridge(const fs::path& dir) {
     return assets.string();
 }
 
-TEST(HostEndToEndTest, ScriptedResultsReachTheBridgeInTheRealBinary) {
+TEST(HostEndToEndTest, ScriptedResultsReachTheBridgeInTheRealBinaryAndUnaskedOnesGrantNothing) {
     fs::path dir = fs::temp_directory_path() / ("bs_store_e2e_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // Answers the game never asked for: none of them grants anything.
     std::ofstream(dir / "script.jsonl") << "{\"at\": 0.5, \"host\": \"gold_300\"}\n"
                                            "{\"at\": 0.6, \"host\": \"gold_300\"}\n"
                                            "{\"at\": 0.7, \"host\": \"nothing\"}\n";
@@ -275,7 +319,7 @@ TEST(HostEndToEndTest, ScriptedResultsReachTheBridgeInTheRealBinary) {
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(dir / "out.txt");
     nlohmann::json s = nlohmann::json::parse(ReadFile(dir / "s.json"));
-    EXPECT_EQ(s["prefs"]["playerStar"], 600) << s["prefs"].dump();
+    EXPECT_FALSE(s["prefs"].contains("playerStar")) << s["prefs"].dump();
     ASSERT_EQ(s["purchases"]["results"].size(), 3u);
     for (const auto& r : s["purchases"]["results"]) EXPECT_EQ(r["delivered"], true);
     // The bridge started with the scene: it logged in before any purchase.

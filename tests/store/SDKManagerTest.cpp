@@ -4,69 +4,148 @@
 
 #include "engine/core/Log.h"
 #include "services/QSDKManager.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/store/StoreTestKit.h"
 
 using namespace engine;
 using storetest::StoreScene;
 
-TEST(SDKManagerGrantTest, EachResultGrantsItsProductRaisesItsEventAndStoresTheBalance) {
+namespace {
+
+/// A store scene whose host asks the player and waits: the test answers as the host would.
+struct WaitingStore : StoreScene {
+    WaitingStore() { desktop().SetMode(HostMode::Ask); }
+    /// The host reports `message` paid; delivered at the next frame.
+    void Paid(const std::string& message) {
+        host().PostResult(message);
+        rt.Advance(1);
+    }
+};
+
+}  // namespace
+
+TEST(SDKManagerGrantTest, AnAskedPurchaseIsGrantedOnceWithItsKeyStoredBesideTheBalance) {
     struct Case {
-        const char* message;
+        const char* key;
         int starsAdded;
-        bool doubleBuff;
-        const char* doubleCoin;  ///< what "DoubleCoin" reads afterwards
+        const char* productKey;  ///< the key stored with the balance, "" for star packs
+        std::string stored;      ///< what it reads afterwards
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"gold_300", 300, false, "", {EventName::UpdateCoinShow}},
-        {"gold_1500", 1500, false, "", {EventName::UpdateCoinShow}},
-        {"gold_7000", 7700, false, "", {EventName::UpdateCoinShow}},
-        {"gold_20000", 25000, false, "", {EventName::UpdateCoinShow}},
-        {"attribute_double", 0, true, "", {EventName::ShowDoubleBtnState}},
-        {"Resurrection_life", 0, false, "", {EventName::Reborn}},
-        {"gold_double", 0, false, "true", {EventName::ShowBtnState}},
-        // Outside the table (exact, case-sensitive keys): nothing but the balance rewrite.
-        {"Gold_300", 0, false, "", {}},
-        {"gold_300 ", 0, false, "", {}},
-        {"", 0, false, "", {}},
-        {"cancelled", 0, false, "", {}},
+        {"gold_300", 300, "", "", {EventName::UpdateCoinShow}},
+        {"gold_1500", 1500, "", "", {EventName::UpdateCoinShow}},
+        {"gold_7000", 7700, "", "", {EventName::UpdateCoinShow}},
+        {"gold_20000", 25000, "", "", {EventName::UpdateCoinShow}},
+        {"attribute_double", 0, "DoubleAttribute", "1", {EventName::ShowDoubleBtnState}},
+        {"Resurrection_life", 0, "ReviveCredit", "1", {EventName::Reborn}},
+        {"gold_double", 0, "DoubleCoin", "true", {EventName::ShowBtnState}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("message \"") + c.message + "\"");
-        StoreScene s;
-        s.game()->star = 42;  // differs from the stored value, so every result must write it
+        SCOPED_TRACE(c.key);
+        WaitingStore s;
+        s.game()->star = 42;  // differs from the stored value: a grant stores the balance
         PlayerPrefs::SetInt(SaveKeys::PlayerStar, 7);
+        s.bridge->GameToAndroid(c.key);
+        EXPECT_EQ(s.bridge->waitingFor(), c.key);
 
-        s.bridge->GetPayMessgae(c.message);
-
-        EXPECT_EQ(s.bridge->MessageFromAndroid, c.message);
+        s.Paid(c.key);
+        EXPECT_EQ(s.bridge->waitingFor(), "");
+        EXPECT_EQ(s.bridge->MessageFromAndroid, c.key);
         EXPECT_EQ(s.game()->star, 42 + c.starsAdded);
         EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 42 + c.starsAdded);
-        EXPECT_EQ(s.game()->isDoubleBuff, c.doubleBuff);
-        EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::DoubleCoin), c.doubleCoin);
+        if (*c.productKey) {
+            const std::string stored = c.stored == "true"
+                                           ? PlayerPrefs::GetString(c.productKey)
+                                           : std::to_string(PlayerPrefs::GetInt(c.productKey));
+            EXPECT_EQ(stored, c.stored);
+        }
+        EXPECT_EQ(s.game()->isDoubleBuff, std::string(c.key) == "attribute_double");
+        EXPECT_EQ(s.game()->reviveCredit, std::string(c.key) == "Resurrection_life" ? 1 : 0);
+        EXPECT_EQ(s.events.raised, c.events);
+
+        // The same answer again (a replay, a second message for one purchase): nothing.
+        s.Paid(c.key);
+        EXPECT_EQ(s.game()->star, 42 + c.starsAdded);
         EXPECT_EQ(s.events.raised, c.events);
     }
 }
 
-TEST(SDKManagerGrantTest, ResultsAccumulateAndListenersSeeTheNewBalance) {
-    StoreScene s;
-    int seen = -1;
-    struct Probe {
-        int* seen;
-        void Read() { *seen = GameMain::Instance()->star; }
-    } probe{&seen};
-    QEventSingleton::Instance()->AddEvent(EventName::UpdateCoinShow, &probe, &Probe::Read);
+TEST(SDKManagerGrantTest, AnswersTheGameDidNotAskForGrantNothingAndWriteNothing) {
+    WaitingStore s;
+    LogCapture log;
+    // Nothing asked yet: a real key, a case variant, noise.
+    for (const char* message : {"gold_20000", "Gold_300", "gold_300 ", "", "cancelled"}) {
+        s.Paid(message);
+        EXPECT_EQ(s.bridge->MessageFromAndroid, message);
+    }
+    EXPECT_EQ(storetest::CountWith(log, LogLevel::Warning, "没有在等待的购买"), 5);
+    EXPECT_EQ(s.game()->star, 0);
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::PlayerStar));
+    EXPECT_TRUE(s.events.raised.empty());
 
-    s.bridge->GetPayMessgae("gold_300");
-    s.bridge->GetPayMessgae("gold_300");
-    EXPECT_EQ(s.game()->star, 600);
-    EXPECT_EQ(seen, 600);  // the balance is credited before the event is raised
-    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 600);
+    // Asked for 300 stars: an answer for another product is not it, and the question stays.
+    s.bridge->GameToAndroid("gold_300");
+    s.Paid("gold_20000");
+    EXPECT_EQ(s.game()->star, 0);
+    EXPECT_EQ(s.bridge->waitingFor(), "gold_300");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "不符"));
+    s.Paid("gold_300");
+    EXPECT_EQ(s.game()->star, 300);
+    // One real purchase and its replay: 300, not 600.
+    s.Paid("gold_300");
+    EXPECT_EQ(s.game()->star, 300);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 300);
+}
 
-    // A later "gold_double" keeps the balance it does not change.
-    s.bridge->GetPayMessgae("gold_double");
-    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 600);
-    EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::DoubleCoin), "true");
+TEST(SDKManagerGrantTest, BalancesNearTheTopSaturateInsteadOfWrapping) {
+    WaitingStore s;
+    s.game()->star = 2147483000;
+    s.bridge->GameToAndroid("gold_20000");
+    s.Paid("gold_20000");
+    EXPECT_EQ(s.game()->star, 2147483647);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 2147483647);
+}
+
+TEST(SDKManagerGrantTest, TheBalanceAndTheProductsKeyAreStoredTogetherOrNotAtAll) {
+    WaitingStore s;
+    s.game()->star = 42;
+    PlayerPrefs::SetInt(SaveKeys::PlayerStar, 7);
+    // The store refuses the product's key (a trigger stands in for a failing disk).
+    ASSERT_EQ(prefs_test::ExecSql(s.dir.storeFile(),
+                                  "CREATE TRIGGER no_key BEFORE INSERT ON prefs WHEN "
+                                  "NEW.key = 'DoubleCoin' BEGIN SELECT RAISE(ABORT, 'full'); END;"),
+              SQLITE_OK);
+    LogCapture log;
+    s.bridge->GameToAndroid("gold_double");
+    s.Paid("gold_double");
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 7) << "no balance without its key";
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::DoubleCoin));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "购买结果没有存下"));
+    // Paid for: the screens still hear of it.
+    EXPECT_EQ(s.events.raised, std::vector<std::string>{EventName::ShowBtnState});
+}
+
+TEST(SDKManagerRequestTest, OneQuestionAtATimeAndAnUnpaidEndLetsTheNextOneAsk) {
+    WaitingStore s;
+    LogCapture log;
+    s.bridge->GameToAndroid("gold_300");
+    s.bridge->GameToAndroid("gold_1500");
+    s.bridge->GameToAndroid("gold_300");
+    EXPECT_EQ(s.host().requests().size(), 1u);
+    EXPECT_EQ(storetest::CountWith(log, LogLevel::Warning, "还在等待gold_300的购买结果"), 2);
+
+    // The player cancels on the host: the game is told and may ask again.
+    s.Tap(s.Centre(DesktopHost::kCancelButton));
+    s.rt.Advance(1);
+    EXPECT_EQ(s.bridge->waitingFor(), "");
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "购买没有完成：gold_300"));
+    // A late "paid" for the cancelled purchase grants nothing.
+    s.Paid("gold_300");
+    EXPECT_EQ(s.game()->star, 0);
+    s.bridge->GameToAndroid("gold_1500");
+    ASSERT_EQ(s.host().requests().size(), 2u);
+    EXPECT_EQ(s.host().requests()[1].key, "gold_1500");
 }
 
 TEST(SDKManagerRequestTest, StartLogsInAndEveryKnownKeyAsksTheHostToPayWithItsTableEntry) {
@@ -75,7 +154,7 @@ TEST(SDKManagerRequestTest, StartLogsInAndEveryKnownKeyAsksTheHostToPayWithItsTa
     ASSERT_NE(s.bridge->_jc, nullptr);
     EXPECT_EQ(s.host().calls(), (std::vector<std::string>{"login", "Check"}));
 
-    s.desktop().SetMode(HostMode::Cancel);  // only the requests matter here
+    s.desktop().SetMode(HostMode::Cancel);  // only the requests matter here; each ends unpaid
     struct Expected {
         const char* key;
         float price;
@@ -91,7 +170,10 @@ TEST(SDKManagerRequestTest, StartLogsInAndEveryKnownKeyAsksTheHostToPayWithItsTa
         {"Resurrection_life", 1.99f, "复活", "复活并继续游戏"},
         {"gold_double", 30.0f, "永久双倍金币", "购买获得永久游戏所得金币双倍的加成"},
     };
-    for (const Expected& e : expected) s.bridge->GameToAndroid(e.key);
+    for (const Expected& e : expected) {
+        s.bridge->GameToAndroid(e.key);
+        s.rt.Advance(1);  // the unpaid end reaches the bridge: the next question may be asked
+    }
     ASSERT_EQ(s.host().requests().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const HostPurchaseRequest& r = s.host().requests()[i];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/HostModule.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -21,6 +22,15 @@
 #include "tests/ui/UITestScene.h"
 
 namespace storetest {
+
+/// Lines of `level` that contain `fragment`.
+inline int CountWith(const engine::LogCapture& log, engine::LogLevel level,
+                     std::string_view fragment) {
+    int n = 0;
+    for (const engine::LogRecord& r : log.records())
+        n += r.level == level && r.message.find(fragment) != std::string::npos;
+    return n;
+}
 
 /// Records the bridge's events in the order they were raised.
 struct EventRecorder {
@@ -52,6 +62,8 @@ struct StoreScene : uitest::UIScene {
         engine::PlayerPrefs::SetStore(store.get());
         QEventSingleton::Instance()->Init();
         events.Subscribe();
+        // The game reads the record before anything can be bought.
+        GameMain::Instance()->SetData();
         if (startBridge) {
             bridge = rt.scene().CreateObject("SDKManager")->AddComponent<SDKManager>();
             rt.Advance(1);

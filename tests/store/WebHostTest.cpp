@@ -57,20 +57,24 @@ TEST(WebHostTest, AConfirmedAnswerFromThePageGrantsOnceAtTheNextFrame) {
 
 TEST(WebHostTest, CancelledAnswersAndAPageWithoutAHostGrantNothing) {
     WebStore s;
-    s.bridge->GameToAndroid("gold_300");
     s.bridge->GameToAndroid("gold_1500");
-    EXPECT_EQ(s.web->waitingRequests(), 2u);
+    s.bridge->GameToAndroid("gold_300");  // one question at a time: not asked
+    EXPECT_EQ(s.web->waitingRequests(), 1u);
     EXPECT_TRUE(s.web->Answer("gold_1500", false));
+    s.rt.Advance(1);
+    EXPECT_EQ(s.bridge->waitingFor(), "") << "the page's cancel reached the game";
+    EXPECT_EQ(s.host().requests()[0].answer, "cancelled");
+    s.bridge->GameToAndroid("gold_300");
     EXPECT_TRUE(s.web->Answer("gold_300", true));
     s.rt.Advance(1);
     EXPECT_EQ(s.game()->star, 300);
-    EXPECT_EQ(s.host().requests()[1].answer, "cancelled");
 
     s.pageHasHost = false;
     LogCapture log;
     s.bridge->GameToAndroid("gold_1500");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no host to take the purchase"));
     EXPECT_EQ(s.host().requests()[2].answer, "cancelled");
+    EXPECT_EQ(s.bridge->waitingFor(), "") << "a question the page could not take is over";
     EXPECT_FALSE(s.web->Answer("gold_1500", true));
     s.rt.Advance(1);
     EXPECT_EQ(s.game()->star, 300);

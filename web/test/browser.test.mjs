@@ -165,10 +165,24 @@ test("a phone plays, pays, goes back and keeps its progress over a reload", { ti
   await page.waitForSelector("#pay.show", { timeout: 5000 });
   assert.match(await page.textContent("#pay-question"), /300/);
   await page.screenshot({ path: path.join(shots, "pay-360x640.png") });
-  await page.tap("#pay-confirm");
+  // A double tap on the card's confirm: the second touch lands on the card's fading dim,
+  // never on the shop beneath it.
+  const confirm = await page.locator("#pay-confirm").boundingBox();
+  const cx = confirm.x + confirm.width / 2, cy = confirm.y + confirm.height / 2;
+  await page.touchscreen.tap(cx, cy);
+  await page.touchscreen.tap(cx, cy);
   let s = await waitState(page, (st) => st.GameMain.star === 300, "the 300 stars");
   assert.equal(s.prefs.playerStar, 300);
   assert.equal(s.purchases.requests[0].answer, "confirmed");
+  await page.waitForSelector("#pay", { state: "hidden", timeout: 5000 });
+  s = await state(page);
+  assert.equal(s.purchases.requests.length, 1, "the second tap asked for no purchase");
+  // A second answer from the page for the same purchase is refused; the stars stay 300.
+  const again = await page.evaluate(() =>
+    Module.ccall("bs_host_answer", "number", ["string", "number"], ["gold_300", 1]));
+  assert.equal(again, 0);
+  await page.waitForTimeout(300);
+  assert.equal((await state(page)).GameMain.star, 300);
   await tap(page, "btnClose");
   await waitState(page, (st) => st.popups.length === 0, "the shop closed");
 
