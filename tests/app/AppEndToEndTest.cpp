@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -177,7 +178,8 @@ TEST_F(AppEndToEndTest, HugeStoredValuesAreCutInTheLog) {
     ASSERT_EQ(Run("--headless --seconds 3 --log '" + Path("run.log") + "'"), 0) << stderrText;
     const std::string log = Read(dir_ / "run.log");
     EXPECT_LT(log.size(), 100'000u);
-    EXPECT_NE(log.find("99999… (10486"), std::string::npos);  // cut, with the full length
+    // Cut, with the full length: the value's 1048576 bytes and what the line says around it.
+    EXPECT_TRUE(std::regex_search(log, std::regex("99999… \\(10[0-9]{5} bytes\\)")));
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 1100u);
 }
