@@ -2,7 +2,8 @@
 // keys and purchase results over every screen, and checks that memory stays flat. Each run
 // is the whole app (start-up, scene, store) driven by a random input script through the real
 // input path; a run that quits (the quit popup) or reaches its length makes way for the next
-// on the same data folder, so progress, purchases and the store carry over. Frames are drawn
+// on the same data folder, so progress, purchases and the store carry over. Each run has a
+// local time host on a day of its own (so the daily sign-in comes up again). Frames are drawn
 // now and then, so that the renderer takes part.
 //
 //   soak [--wall SECONDS] [--seed N] [--run-seconds T] [--keep]
@@ -25,7 +26,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BALLSTREAM_ASAN 1
@@ -191,6 +196,53 @@ std::string RandomScript(uint64_t seed, double seconds, Style style) {
     return out.str();
 }
 
+/// The local time host (tools/timeserver, beside this program) for one run, on a day of its
+/// own: every run is a new day, so the daily sign-in and its reward display come up again.
+class TimeHost {
+public:
+    TimeHost(const fs::path& dir, int day) {
+        const fs::path server = fs::read_symlink("/proc/self/exe").parent_path() / "timeserver";
+        const fs::path portFile = dir / "time-port";
+        fs::remove(portFile);
+        std::time_t when = 1767261600 + static_cast<std::time_t>(day) * 86400;  // 2026-01-01
+        std::tm tm{};
+        gmtime_r(&when, &tm);
+        char fixed[32];
+        std::strftime(fixed, sizeof fixed, "%Y-%m-%d %H:%M:%S", &tm);
+        if (!fs::exists(server)) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            execl(server.c_str(), server.c_str(), "--fixed", fixed, "--port-file", portFile.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+            std::ifstream in(portFile);
+            int port = 0;
+            if (in >> port && port > 0) {
+                url_ = "http://127.0.0.1:" + std::to_string(port);
+                break;
+            }
+            usleep(20000);
+        }
+    }
+    ~TimeHost() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    TimeHost(const TimeHost&) = delete;
+    TimeHost& operator=(const TimeHost&) = delete;
+    /// "http://127.0.0.1:PORT", or "" when the host did not start (the run has no time).
+    const std::string& url() const { return url_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string url_;
+};
+
 struct RunResult {
     bool ok = true;
     std::string error;
@@ -199,7 +251,8 @@ struct RunResult {
 };
 
 RunResult RunOnce(const fs::path& dataDir, const fs::path& scriptPath, uint64_t seed,
-                  double seconds, bool autostart, double wallEnd, std::set<std::string>& seen) {
+                  double seconds, bool autostart, const std::string& timeUrl, double wallEnd,
+                  std::set<std::string>& seen) {
     engine::AppSettings settings;
     settings.headless = true;
     settings.seed = seed;
@@ -210,6 +263,7 @@ RunResult RunOnce(const fs::path& dataDir, const fs::path& scriptPath, uint64_t 
     settings.height = kHeight;
     settings.host = "confirm";
     settings.autostart = autostart;
+    settings.timeUrl = timeUrl;
     RunResult r;
     {
         engine::App app(settings);
@@ -280,8 +334,10 @@ int main(int argc, char** argv) {
         const fs::path script = dir / ("run" + std::to_string(run) + ".jsonl");
         const Style style = static_cast<Style>(run % 3);
         std::ofstream(script) << RandomScript(runSeed, runSeconds, style);
+        TimeHost time(dir, run);
+        if (time.url().empty()) std::printf("soak: run %d has no time host\n", run);
         const RunResult r = RunOnce(dir / "data", script, runSeed, runSeconds,
-                                    style == Style::Idler, wallEnd, seen);
+                                    style == Style::Idler, time.url(), wallEnd, seen);
         const size_t after = LiveHeap();
         played += r.gameSeconds;
         std::printf(
