@@ -66,6 +66,18 @@ function(ballstream_web_targets)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${src}/assets/*")
   set_property(TARGET ballstream APPEND PROPERTY LINK_DEPENDS ${assets})
 
+  # The installable app around the page: manifest, icons and the service worker that keeps
+  # this build's files for starts without a network (cmake/WebApp.cmake).
+  file(GLOB icons CONFIGURE_DEPENDS "${src}/web/icons/*.png")
+  set(app_files "${CMAKE_CURRENT_BINARY_DIR}/sw.js" "${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest")
+  add_custom_command(OUTPUT ${app_files}
+    COMMAND "${CMAKE_COMMAND}" "-DSRC=${src}/web" "-DOUT=${CMAKE_CURRENT_BINARY_DIR}"
+            -P "${src}/cmake/WebApp.cmake"
+    DEPENDS ballstream "${src}/web/sw.js" "${src}/web/manifest.webmanifest" ${icons}
+            "${src}/cmake/WebApp.cmake"
+    COMMENT "The web app's manifest, icons and service worker" VERBATIM)
+  add_custom_target(ballstream_webapp ALL DEPENDS ${app_files})
+
   # The game's fixed step measured in the browser (bench.html), beside the native benchmark.
   add_executable(ballstream_stepbench bench/field/GameField.cpp bench/web/StepBench.cpp)
   target_link_libraries(ballstream_stepbench PRIVATE ballstream_core)

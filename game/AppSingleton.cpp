@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "framework/QEventSingleton.h"
+#include "framework/audio/AudioName.h"
 #include "framework/audio/QAudioSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "framework/storage/QSaveSingleton.h"
@@ -43,6 +44,9 @@ engine::Routine AppSingleton::OpenMnenue() {
     QUISingleton::Instance()->OpenPanel<StartUICtr>(ePanelType::Window);
     QAudioSingleton::Instance()->Init();
     game->MusicAndSoundController();
+    // The background loop, under the effects; with the music switched off the player keeps
+    // it until the switch goes on (in the browser it is heard from the first touch).
+    QAudioSingleton::Instance()->PlayerMusicAudio(AudioName::Music, kMusicVolume);
     SetColor::Instance()->ReadTextInfo();
     CreateCtr::Instance()->Init();
     const engine::App* app = engine::App::Current();

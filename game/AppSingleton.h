@@ -27,6 +27,8 @@ public:
     /// Set by the app's --autostart: once start-up is over (the sign-in check half a second
     /// after the start menu opened), a run starts as the start menu's start button starts it.
     static inline bool autoStart = false;
+    /// The music loop's volume against the effects.
+    static constexpr float kMusicVolume = 0.45f;
 
 private:
     /// Presses the start menu's start: prepares a run, opens the in-game display as the

@@ -15,6 +15,8 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/audio/AudioName.h"
+#include "framework/audio/QAudioSingleton.h"
 #include "game/Economy.h"
 #include "game/GameMain.h"
 
@@ -93,7 +95,8 @@ void Block::BuffEffect(const std::string& name, engine::Transform* tf) {
 std::string Block::SpecialSprite(SpecialType st, BuffType buff) {
     switch (st) {
     case SpecialType::star: return "UI/imgStar";
-    case SpecialType::ball: return "UI/ball0";
+    case SpecialType::ball:
+        return "UI/imgAddBall";
     case SpecialType::buff:
         switch (buff) {
         case BuffType::BuffIce: return "UI/imgIce";
@@ -187,6 +190,10 @@ void Block::Update() {
 void Block::Break() {
     GameMain* gm = GameMain::Instance();
     QEventSingleton* bus = QEventSingleton::Instance();
+    QAudioSingleton::PlayEvent(AudioName::Break);
+    // What the player collects chimes over the break (a buff has its own sound as it starts).
+    if (_bt == BlockType2::Boss || _st == SpecialType::star || _st == SpecialType::ball)
+        QAudioSingleton::PlayEvent(AudioName::Pickup);
     if (_bt == BlockType2::Boss) {
         engine::Runtime::Current().Vibrate();
         gm->currentStar = Economy::Add(gm->currentStar, 3);

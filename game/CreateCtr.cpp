@@ -179,7 +179,9 @@ void CreateCtr::SetUpGrid(int serial) {
     container->AddComponent<engine::CanvasGroup>();
     gridContainer = container;
     const engine::Rect& screen = gm->screenRect;
-    float y = screen.yMax() - stepX * 0.5f;
+    // Just above the playfield's top, out of sight under the top bar: the line slides in from
+    // under the bar's edge as it descends.
+    float y = gm->fieldTop + stepX * 0.5f;
     // The three lines of a run's start stack downwards from the top: 3, then 2, then 1.
     if ((serial == 1 || serial == 2) && gm->GameStart) y -= (stepX + kGap) * static_cast<float>(3 - serial);
     container->transform().SetPosition({screen.xMin() + stepX * 0.5f, y});

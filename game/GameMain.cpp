@@ -19,6 +19,8 @@
 #include "engine/ui/UIHitTest.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/audio/AudioName.h"
+#include "framework/audio/QAudioSingleton.h"
 #include "framework/audio/QGameSetupSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "framework/ui/QUISingleton.h"
@@ -271,6 +273,7 @@ void GameMain::RestoreRunLevels() {
 
 void GameMain::GameFailed() {
     engine::Runtime::Current().Vibrate();
+    QAudioSingleton::PlayEvent(AudioName::Fail);
     RestoreRunLevels();
     engine::Time::SetTimeScale(0.0f);
     gameState = GameState::failed;

@@ -76,6 +76,7 @@ public:
     bool isOn_Music = true;                        ///< music on
     float stepX = 0.0f;                            ///< block edge in world units
     engine::Rect screenRect{};                     ///< visible world area
+    float fieldTop = 0.0f;  ///< world y where the playfield starts: the top bar's lower edge
     bool GameStart = true;                         ///< the run is in its opening lines
     engine::Ref<engine::GameObject> lastBlockSet;  ///< container of the newest line
     engine::Ref<InGameUICtr> gameUiCtr;            ///< the in-game display, found by StartGame
@@ -190,8 +191,11 @@ public:
     // --- playfield layout -------------------------------------------------------------------
     /// screenRect from the main camera.
     void SetUpScreen();
-    /// bottomLimit, the four walls and the background's scale.
+    /// bottomLimit, fieldTop, the four walls, the background's scale, and the cut that
+    /// keeps the lines below the top bar.
     void SetUpLevelBounds();
+    /// Height of the in-run top bar in UI units of the 1080-wide reference canvas.
+    static constexpr float kTopBarUnits = 160.0f;
 
     // --- blocks ---------------------------------------------------------------------------
     /// A copy of the effect template `Ego` at `tf`'s world position, tinted from `colors`

@@ -1,5 +1,5 @@
-// GameMain: the playfield layout (screen rectangle, walls, bottom limit) and the break
-// effect of blocks.
+// GameMain: the playfield layout (screen rectangle, the field's top below the top bar, walls,
+// bottom limit) and the break effect of blocks.
 #include <sstream>
 #include <string>
 
@@ -10,7 +10,9 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/WorldClip.h"
 #include "game/CameraCtr.h"
+#include "game/CreateCtr.h"
 #include "game/GameMain.h"
 
 namespace {
@@ -50,9 +52,21 @@ void GameMain::SetUpLevelBounds() {
                       Text(bottomLimit.z) + ")");
     engine::Log::Info("screenRect.yMax " + Text(screenRect.yMax()));
 
+    // The playfield starts below the top bar (the canvas is 1080 units across the view's
+    // width): the top wall's lower face is the bar's lower edge, so balls never go under the
+    // bar, and the lines are drawn only below it: a new line slides in from under the edge.
+    fieldTop = screenRect.yMax() - kTopBarUnits * screenRect.width / 1080.0f;
+    engine::Log::Info("fieldTop " + Text(fieldTop));
+    if (CreateCtr* lines = CreateCtr::Instance()) {
+        engine::GameObject* go = lines->gameObject();
+        engine::WorldClip* clip = go->GetComponent<engine::WorldClip>();
+        if (!clip) clip = go->AddComponent<engine::WorldClip>();
+        clip->top = fieldTop;
+    }
+
     const engine::Vector2 horizontal{screenRect.width + 1.0f, 0.5f};
     const engine::Vector2 vertical{0.5f, screenRect.height + 1.0f};
-    PlaceWall(topWall.get(), "topWall", {0.0f, screenRect.yMax() - 1.15f + 0.55f}, horizontal);
+    PlaceWall(topWall.get(), "topWall", {0.0f, fieldTop + horizontal.y * 0.5f}, horizontal);
     PlaceWall(bottomWall.get(), "bottomWall", {0.0f, screenRect.yMin() + 1.0f - 0.45f}, horizontal);
     PlaceWall(leftWall.get(), "leftWall", {screenRect.xMin() - 0.25f, 0.0f}, vertical);
     PlaceWall(rightWall.get(), "rightWall", {screenRect.xMax() + 0.25f, 0.0f}, vertical);

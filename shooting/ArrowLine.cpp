@@ -1,9 +1,9 @@
-// ArrowLine: ray casts, the reflection and the placement of the two dotted segments.
+// ArrowLine: the sweeps of the ball's circle, the reflection and the placement of the two
+// dotted segments.
 #include "shooting/ArrowLine.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/core/Config.h"
 #include "engine/core/GameObject.h"
@@ -11,6 +11,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/GameMain.h"
 
 using engine::SpriteRenderer;
 using engine::Vector2;
@@ -19,6 +20,7 @@ BS_REGISTER_COMPONENT(ArrowLine);
 
 void ArrowLine::Configure(const engine::ConfigFields& fields) {
     fields.Get("circleRadius", circleRadius);
+    fields.Get("circleOffset", circleOffset);
     fields.Get("maxTrack", maxTrack);
 }
 
@@ -47,11 +49,6 @@ void ArrowLine::Start() {
     ResetSegment(_refractionRenderer.get());
 }
 
-Vector2 ArrowLine::BallCentreOffset(float radius, Vector2 n) {
-    auto margin = [](float c) { return c < 0.0f ? -0.01f : 0.01f; };
-    return {radius * n.x + margin(n.x), radius * n.y + margin(n.y)};
-}
-
 void ArrowLine::ShowMySelf(float angle, float /*height*/, float /*rate*/) {
     // The launcher may call this in the very frame it first activates the preview.
     EnsureStarted();
@@ -60,34 +57,43 @@ void ArrowLine::ShowMySelf(float angle, float /*height*/, float /*rate*/) {
     SpriteRenderer* refraction = _refractionRenderer.get();
     if (!line || !refraction) return;
 
-    Vector2 origin = transform().position();
-    const Vector2 muzzle = origin;
+    // The ball's centre leaves the muzzle (plus its collider's offset) at the run's ball
+    // speed, which is how far the moving blocks get before it arrives.
+    const Vector2 muzzle = transform().position() + circleOffset;
+    const float speed = std::max(GameMain::Instance()->ballSpeed, 0.0f);
     float rad = angle * 0.017453292f;
     Vector2 direction{std::cos(rad), std::sin(rad)};
-    std::vector<Vector2> points(static_cast<size_t>(std::max(maxTrack, 2)), Vector2{});
-    for (int i = 0; i < std::max(maxTrack, 1); ++i) {
-        engine::RaycastHit2D hit =
-            engine::Physics2D::Raycast(origin, direction, kRayLength, kReflectMask);
+    Vector2 origin = muzzle;
+    float elapsed = 0.0f;
+    Vector2 centres[2] = {muzzle, muzzle};
+    _path = Path{};
+    for (int i = 0; i < std::max(maxTrack, 2); ++i) {
+        engine::RaycastHit2D hit = engine::Physics2D::CircleCast(
+            origin, circleRadius, direction, kRayLength, kReflectMask, speed, elapsed);
         if (!hit) break;
-        Vector2 reflected = Vector2::Reflect(direction, hit.normal);
-        origin = hit.point + BallCentreOffset(circleRadius, hit.normal);
+        const Vector2 reflected = Vector2::Reflect(direction, hit.normal);
+        if (i == 0) {
+            _path.hit = true;
+            _path.centre = hit.centroid;
+            _path.point = hit.point;
+            _path.bounce = reflected;
+        } else if (i == 1) {
+            _path.bounceHit = true;
+            _path.next = hit.centroid;
+        }
+        if (i < 2) centres[i] = hit.centroid;
+        origin = hit.centroid;
         direction = reflected;
-        if (static_cast<size_t>(i) < points.size()) points[static_cast<size_t>(i)] = hit.point;
-        refraction->SetEnabled(i >= 1);
+        elapsed += hit.time;
     }
+    refraction->SetEnabled(_path.bounceHit);
 
-    line->size = {line->DrawSize().x, kLineFactor * Vector2::Distance(points[0], muzzle)};
-    refraction->size = {
-        line->DrawSize().x,
-        kRefractionFactor * (Vector2::Distance(points[0], points[1]) - circleRadius)};
-    refraction->transform().SetPosition(points[0]);
-    float dx = points[1].x - points[0].x, dy = points[1].y - points[0].y;
-    float a;
-    if (dx != 0.0f)
-        a = std::atan(dy / dx) * 57.29578f;
-    else
-        a = dy > 0.0f ? 90.0f : (dy < 0.0f ? -90.0f : 0.0f);  // straight up or down
-    if (dx < 0.0f) a += 180.0f;
+    line->size = {line->DrawSize().x, kLineFactor * Vector2::Distance(centres[0], muzzle)};
+    refraction->size = {line->DrawSize().x,
+                        kRefractionFactor * Vector2::Distance(centres[0], centres[1])};
+    refraction->transform().SetPosition(centres[0]);
+    const float dx = centres[1].x - centres[0].x, dy = centres[1].y - centres[0].y;
+    const float a = (dx == 0.0f && dy == 0.0f) ? 90.0f : std::atan2(dy, dx) * 57.29578f;
     refraction->transform().SetRotation(a - 90.0f);
 }
 

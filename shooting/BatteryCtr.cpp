@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
@@ -66,6 +67,20 @@ void BatteryCtr::Start() {
     }
     if (!arrowLine) arrowLine = ArrowLine::Instance();
     _arrow = arrowLine;
+    // The preview sweeps the circle that the balls fly with.
+    if (ballTemplate)
+        if (const auto* circle = ballTemplate->GetComponent<engine::CircleCollider2D>()) {
+            const Vector2 scale = ballTemplate->transform().localScale();
+            const float k = std::max(std::fabs(scale.x), std::fabs(scale.y));
+            _arrow->circleRadius = circle->radius() * k;
+            _arrow->circleOffset = {circle->offset().x * scale.x, circle->offset().y * scale.y};
+        }
+    HideArrow();
+}
+
+void BatteryCtr::OnDisable() {
+    // The display closing ends the aiming: nothing of it stays on screen.
+    isClick = false;
     HideArrow();
 }
 
@@ -86,28 +101,38 @@ float BatteryCtr::AngleBetweenPoints(Vector3 c, Vector3 n) {
 
 void BatteryCtr::Update() {
     GameMain* gm = GameMain::Instance();
-    if (!gm->isReady) return;
+    if (!gm->isReady) {
+        // Input is off (a failure, a pause, a popup, the overlay after a revive): the aiming
+        // press ends, and its preview goes with it.
+        if (isClick) {
+            isClick = false;
+            HideArrow();
+        }
+        return;
+    }
     if (engine::Input::GetMouseButton(0) && !gm->IsPointerOverUIObject()) {
         startPos = PointerWorld();
         isClick = true;
-        if (_arrow) {
-            GameObject* go = _arrow->gameObject();
-            if (!go->activeSelf()) go->SetActive(true);
-            if (sendBallPos) {
-                _arrow->transform().SetPosition(sendBallPos->transform().position());
-                _arrow->transform().SetRotation(sendBallPos->transform().rotation());
-            }
-        }
-        Vector3 self = transform().position();
-        float bearing = AngleBetweenPoints(self, startPos);
-        angle = bearing - diff - 90.0f;
-        if (MinRotateAngle < angle && angle < MaxRotateAngle && _arrow) _arrow->ShowMySelf(bearing);
     }
     if (engine::Input::GetMouseButtonUp(0)) {
         isClick = false;
         HideArrow();
     }
     SetMousePos();
+    if (isClick) ShowAim();
+}
+
+void BatteryCtr::ShowAim() {
+    // The preview shows where the launcher points, from its muzzle: also while the finger
+    // rests over the top bar, and when the finger is outside the limits (the launcher keeps
+    // its last direction, which is where the balls go).
+    if (!_arrow) return;
+    GameObject* go = _arrow->gameObject();
+    if (!go->activeSelf()) go->SetActive(true);
+    const engine::Transform& muzzle = sendBallPos ? sendBallPos->transform() : transform();
+    _arrow->transform().SetPosition(muzzle.position());
+    _arrow->transform().SetRotation(muzzle.rotation());
+    _arrow->ShowMySelf(muzzle.rotation() + 90.0f);
 }
 
 void BatteryCtr::SetMousePos() {

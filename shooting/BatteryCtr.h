@@ -65,8 +65,11 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDisable() override;
 
 private:
+    /// Places the preview at the muzzle and draws the launcher's current aim.
+    void ShowAim();
     engine::Vector3 PointerWorld() const;
     void HideArrow();
     engine::Ref<ArrowLine> _arrow;

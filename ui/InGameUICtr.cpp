@@ -16,6 +16,8 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/audio/AudioName.h"
+#include "framework/audio/QAudioSingleton.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "shooting/BatteryCtr.h"
@@ -135,15 +137,14 @@ void InGameUICtr::StopDeadBreath() {
 
 void InGameUICtr::ShowBuffTime(float i) {
     engine::Log::Info("ShowBuffImg " + ShortFloat(i));
-    const bool underWay = IsRoutineRunning("ImgBuffTimeMove");
+    QAudioSingleton::PlayEvent(AudioName::Buff);
     StopRoutine("ImgBuffTimeMove");
     if (!img_BuffTime) return;
-    // A buff that starts while the last banner is still under way: its slide ends here and
-    // the new one starts from off screen, so the banner always crosses the whole screen.
-    if (underWay) {
-        _bannerSlide.Kill();
-        img_BuffTime->transform().SetLocalPosition({kBannerStartX, 0.0f});
-    }
+    // Every banner starts from off screen and crosses the whole screen, whatever the last
+    // one was doing: still under way, or cut short when the display closed (a pause) while
+    // its slide went on without the routine that puts it back.
+    _bannerSlide.Kill();
+    img_BuffTime->transform().SetLocalPosition({kBannerStartX, 0.0f});
     if (i == 0.0f || i == 1.0f || i == 2.0f) {
         const BuffLook& look = kBuffLooks[static_cast<int>(i)];
         img_BuffTime->SetSprite(look.banner);

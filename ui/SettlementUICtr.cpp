@@ -187,6 +187,11 @@ void SettlementUICtr::ShowDoubleBtnState() {
 void SettlementUICtr::SettleShownTotal() {
     starTemp1 = GameMain::Instance()->star;
     starTemp2 = 0;
+    // Nothing is left to count: the "+" label goes now rather than at the count's next step,
+    // so that it never shows stars the total already holds.
+    StopRoutine(kRoutineStarReduce);
+    UpdateCurrentStar();
+    SetShown(txt_CurrentStar, false);
 }
 
 void SettlementUICtr::OnClickCountUp() {

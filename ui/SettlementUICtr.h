@@ -68,7 +68,8 @@ public:
     engine::Routine StarReduce();
     /// Greys every upgrade button whose next level costs more than the balance.
     void ChangeBtnColor();
-    /// The double-attributes button is interactable exactly while none are bought.
+    /// The double-attributes button is interactable exactly while none are bought; bought,
+    /// it is grey and says so.
     void ShowDoubleBtnState();
 
     void OnClickCountUp();

@@ -64,9 +64,8 @@ void SignInUICtr::Init() {
     btn_SignIn = GetGo<engine::Button>("btnSignIn");
     signInLook_ = CaptureLook(btn_SignIn.get());
     if (btn_SignIn)
-        if (engine::Transform* t = btn_SignIn->transform().Find("Text"))
+        if (engine::Transform* t = btn_SignIn->transform().Find("Done/Text"))
             txt_SignIn = t->gameObject()->GetComponent<engine::Text>();
-    if (txt_SignIn) signInLabel_ = txt_SignIn->text();
     btn_Bg = GetGo<engine::Button>("imgBg");
     if (btn_SignIn) AddEventOnBtn(btn_SignIn.get(), [this] { OnClickSignIn(); });
     if (btn_Bg) AddEventOnBtn(btn_Bg.get(), [this] { OnClickNext(); });
@@ -99,11 +98,11 @@ void SignInUICtr::ShowSignInButton() {
     ShowInteractable(btn_SignIn.get(), first, signInLook_);
     shownAnswers_ = net->answers;
     if (!txt_SignIn) return;
-    // Without a known day the button says why it cannot be pressed.
+    // A button that cannot be pressed says why: the day is not known yet, or it is taken.
     if (!net->isTimeKnown)
         txt_SignIn->SetText(net->requestsInFlight > 0 ? kFetchingTimeText : kUnknownTimeText);
     else
-        txt_SignIn->SetText(first ? signInLabel_ : kSignedTodayText);
+        txt_SignIn->SetText(kSignedTodayText);
 }
 
 void SignInUICtr::Exit() {

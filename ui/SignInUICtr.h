@@ -33,7 +33,7 @@ public:
     static constexpr const char* kSignedTodayText = "今日已签到";
 
     engine::Ref<engine::Button> btn_SignIn;            ///< "btnSignIn": once a day
-    engine::Ref<engine::Text> txt_SignIn;              ///< "btnSignIn/Text": its label
+    engine::Ref<engine::Text> txt_SignIn;  ///< "btnSignIn/Done/Text": why it cannot be pressed
     engine::Ref<engine::Button> btn_Bg;                ///< "imgBg": closes the popup
     std::vector<engine::Ref<engine::Image>> imgsList;  ///< "imgAlready1".."imgAlready7"
 
@@ -66,8 +66,6 @@ public:
 private:
     /// The button's own colours, captured by Init, to undo its greyed-out look.
     ButtonLook signInLook_;
-    /// The button's own label, as the template has it.
-    std::string signInLabel_;
     /// NetTime::answers when the button was last shown.
     int shownAnswers_ = -1;
 };

@@ -39,6 +39,8 @@ void StartUICtr::Init() {
     btn_Upgrade = GetGo<engine::Button>("btnUpgrade");
     btn_Sound = GetGo<engine::Button>("btnSound");
     img_Sound = GetGo<engine::Image>("btnSound");
+    btn_Music = GetGo<engine::Button>("btnMusic");
+    img_Music = GetGo<engine::Image>("btnMusic");
     btn_SignIn = GetGo<engine::Button>("btnSignIn");
     img_SetBg = GetGo<engine::Image>("imgSetBg");
     img_point = GetGo<engine::Image>("imgPoint");
@@ -48,6 +50,7 @@ void StartUICtr::Init() {
     if (btn_Set) AddEventOnBtn(btn_Set.get(), [this] { OnClickSetButton(); });
     if (btn_Upgrade) AddEventOnBtn(btn_Upgrade.get(), [this] { OnClickUpgradeButton(); });
     if (btn_Sound) AddEventOnBtn(btn_Sound.get(), [this] { OnClickSound(); });
+    if (btn_Music) AddEventOnBtn(btn_Music.get(), [this] { OnClickMusic(); });
     if (btn_SignIn) AddEventOnBtn(btn_SignIn.get(), [this] { OnClickSignIn(); });
     // The bottom bar's shop button leads to the same shop as the "+" beside the stars.
     if (auto* shop = GetGo<engine::Button>("btnShop"))
@@ -68,6 +71,8 @@ void StartUICtr::Enter() {
     ShowPoint();
     if (img_Sound && GameMain::Instance())
         img_Sound->SetSprite(GameMain::Instance()->isOn_Sound ? kSoundOnSprite : kSoundOffSprite);
+    if (img_Music && GameMain::Instance())
+        img_Music->SetSprite(GameMain::Instance()->isOn_Music ? kMusicOnSprite : kMusicOffSprite);
 }
 
 void StartUICtr::Exit() {
@@ -127,6 +132,22 @@ void StartUICtr::ShowSoundButton() {
     setup->_effect = on;
     setup->UpdateMusicSet();
     engine::PlayerPrefs::SetInt(SaveKeys::IsOnSound, on ? 0 : 1);
+}
+
+void StartUICtr::OnClickMusic() {
+    GameMain* game = GameMain::Instance();
+    if (!game) return;
+    game->isOn_Music = !game->isOn_Music;
+    ShowMusicButton();
+}
+
+void StartUICtr::ShowMusicButton() {
+    GameMain* game = GameMain::Instance();
+    if (!game) return;
+    const bool on = game->isOn_Music;
+    if (img_Music) img_Music->SetSprite(on ? kMusicOnSprite : kMusicOffSprite);
+    QGameSetupSingleton::Instance()->SoundMusic(on);
+    engine::PlayerPrefs::SetInt(SaveKeys::IsOnMusic, on ? 0 : 1);
 }
 
 void StartUICtr::SlideStart() {

@@ -30,9 +30,11 @@ public:
     engine::Ref<engine::Button> btn_Set;      ///< "btnSet": its children are the settings list
     engine::Ref<engine::Button> btn_Upgrade;  ///< "btnUpgrade": the upgrade screen
     engine::Ref<engine::Button> btn_Sound;    ///< "btnSound": the effect sound toggle
+    engine::Ref<engine::Button> btn_Music;    ///< "btnMusic": the music toggle
     engine::Ref<engine::Button> btn_SignIn;   ///< "btnSignIn": the sign-in popup
     engine::Ref<engine::Image> img_SetBg;     ///< "imgSetBg": backdrop of the settings button
     engine::Ref<engine::Image> img_Sound;     ///< the sound toggle's picture
+    engine::Ref<engine::Image> img_Music;     ///< the music toggle's picture
     engine::Ref<engine::Image> img_point;     ///< "imgPoint": the red point
     std::vector<engine::Ref<engine::GameObject>> child;   ///< the settings list's items
     std::vector<engine::Ref<engine::GameObject>> allObj;  ///< items the current move carries
@@ -42,6 +44,8 @@ public:
 
     static constexpr const char* kSoundOnSprite = "UI/Sound_blue";
     static constexpr const char* kSoundOffSprite = "UI/Sound_white";
+    static constexpr const char* kMusicOnSprite = "UI/Music_blue";
+    static constexpr const char* kMusicOffSprite = "UI/Music_white";
 
     void Init() override;
     void End() override;
@@ -60,10 +64,15 @@ public:
     void OnClickUpgradeButton();
     void OnClickSignIn();
     void OnClickSound();
+    /// Inverts GameMain.isOn_Music, then ShowMusicButton.
+    void OnClickMusic();
     /// Unfolds or folds the settings list; refused with "点击过快" while it moves.
     void OnClickSetButton();
     /// Shows the sound state and stores it inverted under "isOnSound" (0 on, 1 off).
     void ShowSoundButton();
+    /// Shows the music state, switches the music player, and stores the state inverted under
+    /// "isOnMusic" (0 on, 1 off), as the game controller reads it at start-up.
+    void ShowMusicButton();
 
     /// The start area's pointer handler: starts a run only in the frame the pointer is released.
     void SlideStart();

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/input/Input.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/UIHitTest.h"
 
 namespace engine {
@@ -33,7 +34,9 @@ template <void (*Inject)(Vector2)>
 bool InjectPoint(const nlohmann::json& v, InputScript::Context&, std::string&) {
     Vector2 p;
     ReadPoint(v, p);
-    Inject(p);
+    // Window pixels, as a real pointer gives them: they land in the view where the letterbox
+    // shows that spot.
+    Inject(Screen::WindowToView(p));
     return true;
 }
 

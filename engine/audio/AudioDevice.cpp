@@ -111,6 +111,9 @@ static int MixVolume(float volume) {
 
 AudioVoice AudioDevice::StartVoice(const AudioClip& clip, int loops, float volume) {
     DeviceState& s = State();
+    // A clip loaded while an earlier device was open (the cache keeps clips across a Close)
+    // opens it again when it is played.
+    if (!s.open && clip.chunk()) Open();
     if (!s.open || !clip.chunk()) return {};
     // Set the volume before the voice sounds: pick the channel first, then play on it.
     int channel = Mix_GroupAvailable(-1);

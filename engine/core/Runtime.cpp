@@ -13,32 +13,29 @@ void Runtime::Vibrate() {
     platform::Vibrate(kVibrationMs);
 }
 
-static Runtime* g_current = nullptr;
-
 Runtime::Runtime()
-    : previous_(g_current), scheduler_(std::make_unique<Scheduler>()), scene_(std::make_unique<Scene>()) {
-    g_current = this;
+    : previous_(current_),
+      scheduler_(std::make_unique<Scheduler>()),
+      scene_(std::make_unique<Scene>()) {
+    current_ = this;
 }
 
 Runtime::~Runtime() {
     // Objects go first, while the scene, the scheduler and the modules can still be reached
     // from their OnDisable/OnDestroy callbacks.
-    Runtime* outer = g_current;
-    g_current = this;
+    Runtime* outer = current_;
+    current_ = this;
     scene_->DestroyAll();
     scene_.reset();
     scheduler_.reset();
     // Modules go last to first, so that later ones (which may use earlier ones) go first.
     while (!modules_.empty()) modules_.pop_back();
-    g_current = outer == this ? previous_ : outer;
+    current_ = outer == this ? previous_ : outer;
 }
 
-Runtime& Runtime::Current() { return *g_current; }
-Runtime* Runtime::CurrentOrNull() { return g_current; }
-
 void Runtime::Frame(double realSeconds) {
-    Runtime* outer = g_current;
-    g_current = this;
+    Runtime* outer = current_;
+    current_ = this;
     TimeState& t = time_;
     t.frameCount += 1;
     t.unscaledDeltaTime = static_cast<float>(realSeconds);
@@ -56,19 +53,21 @@ void Runtime::Frame(double realSeconds) {
     while (fixedAccumulator_ + 1e-9 >= step) {
         fixedAccumulator_ -= step;
         t.fixedTime += step;
+        t.fixedStepCount += 1;
         t.inFixedStep = true;
         scene_->RunFixedUpdate();
         for (size_t i = 0; i < modules_.size(); ++i)
             modules_[i]->PhysicsStep(*this, static_cast<float>(step));
         t.inFixedStep = false;
     }
+    t.fixedStepFraction = static_cast<float>(std::clamp(fixedAccumulator_ / step, 0.0, 1.0));
 
     scene_->RunUpdate();
     scheduler_->Tick(t.time, t.unscaledTime, t.frameCount);
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->LateFrame(*this);
     scene_->FlushDestroyed(t.time);
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->Render(*this);
-    g_current = outer;
+    current_ = outer;
 }
 
 void Runtime::Advance(int frames, double fps) {
@@ -85,7 +84,8 @@ void Destroy(Object* target, float delay) { Runtime::Current().scene().Destroy(t
 
 static const TimeState& T() {
     static const TimeState idle;
-    return g_current ? g_current->time() : idle;
+    Runtime* rt = Runtime::CurrentOrNull();
+    return rt ? rt->time() : idle;
 }
 
 float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime * (T().timeScale > 0 ? 1.0f : 0.0f) : T().deltaTime; }
@@ -93,10 +93,13 @@ float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
 float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
 float Time::timeScale() { return T().timeScale; }
 void Time::SetTimeScale(float scale) {
-    if (g_current) g_current->time().timeScale = std::max(0.0f, scale);
+    if (Runtime* rt = Runtime::CurrentOrNull()) rt->time().timeScale = std::max(0.0f, scale);
 }
 double Time::time() { return T().time; }
 double Time::realtimeSinceStartup() { return T().unscaledTime; }
 int64_t Time::frameCount() { return T().frameCount; }
+float Time::fixedStepFraction() {
+    return T().fixedStepFraction;
+}
 
 }  // namespace engine

@@ -43,8 +43,9 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    static Runtime& Current();
-    static Runtime* CurrentOrNull();
+    static Runtime& Current() { return *current_; }
+    /// Inline: transforms ask it on every move.
+    static Runtime* CurrentOrNull() { return current_; }
 
     Scene& scene() { return *scene_; }
     Scheduler& scheduler() { return *scheduler_; }
@@ -82,6 +83,7 @@ public:
     int vibrations() const { return vibrations_; }
 
 private:
+    inline static Runtime* current_ = nullptr;  ///< the runtime whose frame runs, or the newest
     Runtime* previous_;
     TimeState time_;
     std::unique_ptr<Scheduler> scheduler_;

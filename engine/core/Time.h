@@ -18,6 +18,10 @@ struct TimeState {
     float maximumDeltaTime = 1.0f / 3.0f;  ///< a longer real frame is counted as this long
     int64_t frameCount = 0;
     bool inFixedStep = false;     ///< true while FixedUpdate and physics run
+    int64_t fixedStepCount = 0;   ///< fixed steps begun since start-up (the running one's number)
+    /// How far the frame's game time has run past the last fixed step, in steps (0..1): where
+    /// drawing stands between the poses before and after that step.
+    float fixedStepFraction = 0.0f;
 };
 
 class Time {
@@ -33,6 +37,8 @@ public:
     /// Real seconds since start-up.
     static double realtimeSinceStartup();
     static int64_t frameCount();
+    /// How far drawing stands between the last two fixed steps (0..1), see TimeState.
+    static float fixedStepFraction();
 };
 
 }  // namespace engine

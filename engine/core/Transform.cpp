@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -73,6 +74,7 @@ Vector2 Transform::localPosition() const {
 }
 
 void Transform::SetLocalPosition(Vector2 p) {
+    NoteMove();
     if (!rect_) {
         localPosition_ = p;
         return;
@@ -109,7 +111,57 @@ float Transform::rotation() const {
 }
 
 void Transform::SetRotation(float degrees) {
+    NoteMove();
     localRotation_ = parent_ ? degrees - parent_->rotation() : degrees;
+}
+
+void Transform::SetLocalRotation(float degrees) {
+    NoteMove();
+    localRotation_ = degrees;
+}
+
+// --- drawing between fixed steps ------------------------------------------------------------
+
+void InterpolatePose(Vector2 fromPosition, float fromDegrees, Vector2 toPosition, float toDegrees,
+                     float fraction, Vector2& position, float& degrees) {
+    const float f = std::clamp(fraction, 0.0f, 1.0f);
+    position = fromPosition + (toPosition - fromPosition) * f;
+    float turn = std::remainder(toDegrees - fromDegrees, 360.0f);
+    degrees = toDegrees - turn * (1.0f - f);
+}
+
+void Transform::NoteMove() {
+    Runtime* rt = Runtime::CurrentOrNull();
+    const TimeState* t = rt ? &rt->time() : nullptr;
+    if (!t || !t->inFixedStep) {
+        stepMoved_ = 0;
+        return;
+    }
+    if (stepMoved_ == t->fixedStepCount) return;
+    stepMoved_ = t->fixedStepCount;
+    stepFromPosition_ = localPosition();
+    stepFromRotation_ = localRotation_;
+}
+
+Affine2 Transform::DrawnMatrix(int64_t lastStep, float fraction) const {
+    Affine2 local;
+    if (stepMoved_ != 0 && stepMoved_ == lastStep) {
+        Vector2 p;
+        float deg;
+        InterpolatePose(stepFromPosition_, stepFromRotation_, localPosition(), localRotation_,
+                        fraction, p, deg);
+        local = Affine2::TRS(p, deg, localScale_);
+    } else {
+        local = Affine2::TRS(localPosition(), localRotation_, localScale_);
+    }
+    return parent_ ? parent_->DrawnMatrix(lastStep, fraction) * local : local;
+}
+
+Affine2 Transform::drawnLocalToWorld() const {
+    Runtime* rt = Runtime::CurrentOrNull();
+    if (!rt) return localToWorld();
+    const TimeState& t = rt->time();
+    return DrawnMatrix(t.fixedStepCount, t.fixedStepFraction);
 }
 
 Vector2 Transform::lossyScale() const {
@@ -241,6 +293,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
                        ps.y != 0 ? worldScale.y / ps.y : worldScale.y};
     }
+    // Its pose before the move was in the old parent's space: nothing to draw between.
+    stepMoved_ = 0;
     go->OnHierarchyActiveMaybeChanged(wasActive);
 }
 

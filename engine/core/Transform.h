@@ -1,7 +1,18 @@
 // Transform: 2D position, z rotation and scale in a parent's space, the ordered children,
 // and for UI objects a rect with anchors and pivot.
+//
+// Drawing between fixed steps: game logic and physics move objects on the fixed step (0.02 s),
+// frames come at their own rate. A transform remembers its local pose from before the fixed
+// step that first moved it; the renderer draws it between that pose and the pose now, by the
+// fraction of a step that the frame's time has run past the last step (drawnLocalToWorld), the
+// usual fixed step with interpolation: motion is smooth at any frame rate and lags the physics
+// by at most one step. A move made outside a fixed step (a spawn, a teleport, a frame's own
+// animation) is drawn where it lands at once. Whatever moves objects on the step feeds this by
+// setting their poses there; a mover that keeps its own poses (a ball store outside the scene)
+// draws with the same rule through InterpolatePose and Time::fixedStepFraction.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -12,6 +23,11 @@
 namespace engine {
 
 class GameObject;
+
+/// The pose to draw between two fixed steps: `from` before the last step, `to` after it,
+/// `fraction` of a step later (0..1); rotation in degrees, the short way round.
+void InterpolatePose(Vector2 fromPosition, float fromDegrees, Vector2 toPosition, float toDegrees,
+                     float fraction, Vector2& position, float& degrees);
 
 /// Rect layout of a UI object inside its parent's rect (all in UI units).
 struct RectData {
@@ -45,7 +61,7 @@ public:
     Vector2 localPosition() const;
     void SetLocalPosition(Vector2 p);
     float localRotation() const { return localRotation_; }  ///< degrees about z
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees);
     Vector2 localScale() const { return localScale_; }
     void SetLocalScale(Vector2 s) { localScale_ = s; }
 
@@ -63,6 +79,16 @@ public:
     Vector2 TransformPoint(Vector2 local) const { return localToWorld().Apply(local); }
     Vector2 InverseTransformPoint(Vector2 world) const { return worldToLocal().Apply(world); }
     void Translate(Vector2 worldDelta) { SetPosition(position() + worldDelta); }
+
+    // --- drawing between fixed steps ------------------------------------------------
+    /// The world matrix to draw this frame: the pose of each object up the hierarchy that the
+    /// last fixed step moved is taken between its pose before that step and now, by the
+    /// current runtime's step fraction; any other object is where it is.
+    Affine2 drawnLocalToWorld() const;
+    Vector2 drawnPosition() const { return drawnLocalToWorld().Apply({0.0f, 0.0f}); }
+    /// Draws the object where it is from now on, as if it had not moved in the last step: for
+    /// a jump made during a step (a teleport, not motion), right after the move.
+    void SnapDrawnPose() { stepMoved_ = 0; }
 
     // --- hierarchy -----------------------------------------------------------------
     Transform* parent() const { return parent_; }
@@ -97,6 +123,11 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    /// Before a change of the local pose: keeps the pose it is leaving when this is the
+    /// running fixed step's first move of it; outside a fixed step the move is not drawn
+    /// between poses.
+    void NoteMove();
+    Affine2 DrawnMatrix(int64_t lastStep, float fraction) const;
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -104,6 +135,9 @@ private:
     float localRotation_ = 0.0f;
     Vector2 localScale_{1, 1};
     std::optional<RectData> rect_;
+    int64_t stepMoved_ = 0;       ///< the fixed step that last moved it (0: none since)
+    Vector2 stepFromPosition_{};  ///< its local pose before that step
+    float stepFromRotation_ = 0.0f;
 };
 
 }  // namespace engine

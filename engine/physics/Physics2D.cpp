@@ -25,6 +25,13 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     return m ? m->Raycast(origin, direction, distance, layerMask) : RaycastHit2D{};
 }
 
+RaycastHit2D Physics2D::CircleCast(Vector2 origin, float radius, Vector2 direction, float distance,
+                                   int layerMask, float speed, float after) {
+    PhysicsModule* m = CurrentModule();
+    return m ? m->CircleCast(origin, radius, direction, distance, layerMask, speed, after)
+             : RaycastHit2D{};
+}
+
 Collider* Physics2D::OverlapPoint(Vector2 point, int layerMask) {
     PhysicsModule* m = CurrentModule();
     return m ? m->OverlapPoint(point, layerMask) : nullptr;

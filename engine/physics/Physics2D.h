@@ -24,6 +24,18 @@ public:
     static RaycastHit2D Raycast(Vector2 origin, Vector2 direction,
                                 float distance = std::numeric_limits<float>::infinity(),
                                 int layerMask = kAllLayers);
+    /// The first non-trigger collider on a layer of `layerMask` that a circle of `radius`
+    /// meets when its centre moves from `origin` along `direction`, up to `distance`: the
+    /// circle's centre then (centroid), where it touches (point) and the surface normal there.
+    /// The same sweep that moves the balls, so a ball's path and its first bounce are where
+    /// this finds them. With `speed` > 0 the circle travels at that speed, leaving `origin`
+    /// `after` seconds from now, and meets kinematic colliders where their velocity will have
+    /// carried them by then (and `time` tells when); otherwise the world is taken as it
+    /// stands. A circle that starts touching a collider and moves away does not hit it.
+    static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction,
+                                   float distance = std::numeric_limits<float>::infinity(),
+                                   int layerMask = kAllLayers, float speed = 0.0f,
+                                   float after = 0.0f);
     /// A non-trigger collider on a layer of `layerMask` that contains `point`, or nullptr.
     static Collider* OverlapPoint(Vector2 point, int layerMask = kAllLayers);
 

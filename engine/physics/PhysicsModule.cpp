@@ -857,6 +857,58 @@ RaycastHit2D PhysicsModule::Raycast(Vector2 origin, Vector2 direction, float dis
     return hit;
 }
 
+RaycastHit2D PhysicsModule::CircleCast(Vector2 origin, float radius, Vector2 direction,
+                                       float distance, int layerMask, float speed, float after) {
+    RaycastHit2D hit;
+    const Vector2 dir = direction.Normalized();
+    if (dir == Vector2::zero() || !(distance > 0.0f) || !(radius >= 0.0f)) return hit;
+    SyncTransforms();
+    const float length = std::min(distance, kMaxRayLength);
+    // Swept in time: at `speed`, or at 1 unit a second through a world standing still.
+    const bool moving = speed > 0.0f;
+    const float s = moving ? speed : 1.0f;
+    const b2Vec2 p = ToB2(origin), w = ToB2(dir * s);
+    if (!p.IsValid() || !w.IsValid()) return hit;
+    const uint32_t mask = static_cast<uint32_t>(layerMask);
+    float best = length / s;
+    bool found = false;
+    SweepShape shape, first;
+    SweepHit sweep, firstSweep;
+    for (auto& up : bodies_) {
+        const b2Body* b = up->body;
+        if (!b->IsEnabled() || b->GetType() == b2_dynamicBody) continue;
+        // How it moved in the last step (a transform-driven body's own velocity is zero
+        // between steps): what it will go on doing while the circle flies.
+        const b2Vec2 u =
+            moving && b->GetType() == b2_kinematicBody ? ToB2(up->stepVelocity) : b2Vec2_zero;
+        for (Collider* c : up->colliders) {
+            const b2Fixture* f = c->live_.fixture;
+            if (!f || f->IsSensor() || !((mask >> SafeLayer(c->gameObject()->layer)) & 1u))
+                continue;
+            if (!shape.Set(f, b->GetTransform())) continue;
+            // In the frame of the shape as it stands now: it will have moved by u * after
+            // when the circle leaves.
+            if (!BallIntegrator::Sweep(shape, p - after * u, w - u, radius, best, sweep)) continue;
+            best = sweep.time;
+            first = shape;
+            firstSweep = sweep;
+            found = true;
+        }
+    }
+    if (!found) return hit;
+    const b2Vec2 centre = p + best * w;
+    hit.collider = first.collider;
+    hit.rigidbody = first.collider->attachedRigidbody();
+    hit.transform = &first.collider->gameObject()->transform();
+    hit.centroid = FromB2(centre);
+    hit.normal = FromB2(firstSweep.normal);
+    hit.point = FromB2(centre - radius * firstSweep.normal);
+    hit.distance = best * s;
+    hit.fraction = hit.distance / length;
+    hit.time = moving ? best : 0.0f;
+    return hit;
+}
+
 Collider* PhysicsModule::OverlapPoint(Vector2 point, int layerMask) {
     SyncTransforms();
     struct Query : b2QueryCallback {

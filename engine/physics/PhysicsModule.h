@@ -100,6 +100,9 @@ public:
 
     // --- queries (they build what is waiting first) -------------------------------------
     RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask);
+    /// See Physics2D::CircleCast.
+    RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction, float distance,
+                            int layerMask, float speed, float after);
     Collider* OverlapPoint(Vector2 point, int layerMask);
     /// Builds waiting bodies and fixtures and moves static and dynamic bodies to their
     /// transforms. Kinematic bodies follow their transforms at the next step.

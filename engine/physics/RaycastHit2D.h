@@ -1,4 +1,4 @@
-// RaycastHit2D: what a 2D ray cast found; false when it found nothing.
+// RaycastHit2D: what a 2D ray or circle cast found; false when it found nothing.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -15,8 +15,10 @@ struct RaycastHit2D {
     Transform* transform = nullptr;    ///< the hit collider's transform
     Vector2 point{};                   ///< where the ray met the surface (world)
     Vector2 normal{};                  ///< the surface normal there, unit length, facing the ray
-    float distance = 0.0f;             ///< from the origin to `point`
-    float fraction = 0.0f;             ///< distance / the ray's length
+    float distance = 0.0f;             ///< how far the ray (or the circle's centre) went
+    float fraction = 0.0f;             ///< distance / the cast's length
+    Vector2 centroid{};                ///< a circle cast: the circle's centre at the hit
+    float time = 0.0f;                 ///< a circle cast with a speed: seconds until the hit
 
     explicit operator bool() const { return collider != nullptr; }
 };

@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/UIHitTest.h"
 
 namespace {
@@ -51,9 +52,9 @@ EMSCRIPTEN_KEEPALIVE const char* bs_widget_centre(const char* name) {
 /// "width height" of the logical view that the canvas letterboxes.
 EMSCRIPTEN_KEEPALIVE const char* bs_logical_size() {
     g_answer.clear();
-    if (const engine::App* app = engine::App::Current())
-        g_answer = std::to_string(app->settings().width) + " " +
-                   std::to_string(app->settings().height);
+    if (engine::App::Current())
+        g_answer = std::to_string(engine::Screen::width()) + " " +
+                   std::to_string(engine::Screen::height());
     return g_answer.c_str();
 }
 

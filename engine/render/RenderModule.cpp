@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -20,6 +21,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Sprites.h"
+#include "engine/render/WorldClip.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -29,6 +31,9 @@
 namespace engine {
 
 namespace {
+
+/// How bright the letterbox bars are against the camera's background.
+constexpr float kBarShade = 0.55f;
 
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -64,15 +69,19 @@ KeyCode KeyOf(SDL_Scancode sc) {
 class RenderPass {
 public:
     RenderPass(RenderModule& m, Scene& scene) : m_(m), scene_(scene), view_(CameraView::Current()) {
+        // World to view pixels, then view pixels to the output's pixels through the letterbox.
         float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-        float sx = w / view_.worldWidth(), sy = h / view_.worldHeight();
+        const float k = m.box_.scale;
+        float sx = w / view_.worldWidth() * k, sy = h / view_.worldHeight() * k;
         float left = view_.centre.x - view_.worldWidth() * 0.5f;
         float top = view_.centre.y + view_.worldHeight() * 0.5f;
-        worldToScreen_ = Affine2{sx, 0, 0, -sy, -left * sx, top * sy};
+        worldToScreen_ = Affine2{sx, 0, 0, -sy, m.box_.left - left * sx, m.box_.top + top * sy};
     }
 
     void Run() {
         Canvas::UpdateAllLayouts(scene_);
+        // Everything, the canvases too, is cut at the view's edges; Draw lifts the cut after.
+        ClipAbove(std::numeric_limits<float>::infinity());
         DrawWorld();
         for (Canvas* c : Canvas::RootCanvasesInOrder(scene_)) {
             GameObject* root = c->gameObject();
@@ -88,37 +97,59 @@ private:
         size_t sequence;
         Component* component;
         float alpha;
+        float clipTop;  ///< world y above which it is not drawn
     };
 
     // --- the world pass ------------------------------------------------------------------
-    void CollectWorld(GameObject* go, int inheritedOrder, float alpha,
+    void CollectWorld(GameObject* go, int inheritedOrder, float alpha, float clipTop,
                       std::vector<WorldItem>& out) {
         if (!go->activeSelf() || go->isPendingDestroy()) return;
         if (Canvas* c = go->GetComponent<Canvas>(); c && c->enabled()) return;  // drawn on top
         for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
             if (g->enabled()) alpha *= g->alpha;
+        if (WorldClip* clip = go->GetComponent<WorldClip>(); clip && clip->enabled())
+            clipTop = std::min(clipTop, clip->top);
         for (const auto& comp : go->components()) {
             Component* c = comp.get();
             if (!c->enabled()) continue;
             if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
                 inheritedOrder = sr->sortingOrder;
-                out.push_back({sr->sortingOrder, out.size(), sr, alpha});
+                out.push_back({sr->sortingOrder, out.size(), sr, alpha, clipTop});
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-                out.push_back({ps->sortingOrder, out.size(), ps, alpha});
+                out.push_back({ps->sortingOrder, out.size(), ps, alpha, clipTop});
             } else if (auto* g = dynamic_cast<Graphic*>(c)) {
-                out.push_back({inheritedOrder, out.size(), g, alpha});
+                out.push_back({inheritedOrder, out.size(), g, alpha, clipTop});
             }
         }
         for (Transform* ch : go->transform().children())
-            CollectWorld(ch->gameObject(), inheritedOrder, alpha, out);
+            CollectWorld(ch->gameObject(), inheritedOrder, alpha, clipTop, out);
+    }
+
+    /// Cuts what follows at the world height `top`, and always at the view's edges (infinity:
+    /// the view alone), so that nothing spills onto the bars.
+    void ClipAbove(float top) {
+        const RenderModule::Letterbox& box = m_.box_;
+        const float bottom = box.top + static_cast<float>(Screen::height()) * box.scale;
+        const float at = top < std::numeric_limits<float>::infinity()
+                             ? std::clamp(worldToScreen_.Apply({0.0f, top}).y, box.top, bottom)
+                             : box.top;
+        const int y = static_cast<int>(std::lround(at));
+        SDL_Rect r{static_cast<int>(std::lround(box.left)), y,
+                   static_cast<int>(std::lround(static_cast<float>(Screen::width()) * box.scale)),
+                   static_cast<int>(std::lround(bottom)) - y};
+        SDL_RenderSetClipRect(m_.renderer_, &r);
     }
 
     void DrawWorld() {
         std::vector<WorldItem> items;
-        for (Transform* root : scene_.roots()) CollectWorld(root->gameObject(), 0, 1.0f, items);
+        const float none = std::numeric_limits<float>::infinity();
+        for (Transform* root : scene_.roots())
+            CollectWorld(root->gameObject(), 0, 1.0f, none, items);
         std::stable_sort(items.begin(), items.end(),
                          [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+        float clipped = none;
         for (const WorldItem& it : items) {
+            if (it.clipTop != clipped) ClipAbove(clipped = it.clipTop);
             if (auto* sr = dynamic_cast<SpriteRenderer*>(it.component))
                 DrawSprite(*sr, it.alpha);
             else if (auto* ps = dynamic_cast<ParticleSystem*>(it.component))
@@ -126,6 +157,7 @@ private:
             else if (auto* g = dynamic_cast<Graphic*>(it.component))
                 DrawGraphic(*g, it.alpha, Vector2{});
         }
+        if (clipped != none) ClipAbove(none);
     }
 
     void DrawSprite(const SpriteRenderer& sr, float alpha) {
@@ -133,7 +165,7 @@ private:
         if (!img) img = Sprites::White();
         SDL_Texture* tex = m_.SpriteTexture(img);
         if (!tex) return;
-        Affine2 p = worldToScreen_ * sr.transform().localToWorld();
+        Affine2 p = worldToScreen_ * sr.transform().drawnLocalToWorld();
         float x, y, w, h;
         sr.LocalRect(x, y, w, h);
         Color c = sr.color;
@@ -191,7 +223,7 @@ private:
 
     void DrawGraphic(Graphic& g, float alpha, Vector2 sink) {
         if (alpha <= 0.0f) return;
-        Affine2 toWorld = g.transform().localToWorld();
+        Affine2 toWorld = g.transform().drawnLocalToWorld();
         toWorld.tx += sink.x;
         toWorld.ty += sink.y;
         Affine2 p = worldToScreen_ * toWorld;
@@ -264,6 +296,16 @@ private:
         c.a *= alpha;
         if (c.a <= 0.0f) return;
         float tw = static_cast<float>(s->w), th = static_cast<float>(s->h);
+        const Text::InkBox& ink = t.inkBox();
+        if (t.autoShrink && t.fitEllipse && r.w > 0 && r.h > 0 && ink.w > 0 && ink.h > 0) {
+            // The letters' outline scaled into the rect's ellipse, centred on the rect.
+            const float fx = ink.w / r.w, fy = ink.h / r.h;
+            const float k = std::min(1.0f, 1.0f / std::sqrt(fx * fx + fy * fy));
+            const float cx = r.x + r.w * 0.5f - (ink.x + ink.w * 0.5f) * k;
+            const float cy = r.y + r.h * 0.5f - (th - ink.y - ink.h * 0.5f) * k;
+            DrawQuad(p, {cx, cy, tw * k, th * k}, tex, SDL_Rect{0, 0, s->w, s->h}, c, false, false);
+            return;
+        }
         if (t.autoShrink && r.w > 0 && r.h > 0) {
             float k = std::min({1.0f, r.w / tw, r.h / th});
             tw *= k;
@@ -315,7 +357,9 @@ private:
 RenderModule::RenderModule(RenderOptions options) : options_(std::move(options)) {
     options_.width = std::max(1, options_.width);
     options_.height = std::max(1, options_.height);
-    Screen::SetSize(options_.width, options_.height);
+    const PixelSize window{options_.width, options_.height};
+    view_ = Screen::PortraitViewFor(window);
+    Screen::SetSize(view_, window);
     if (!options_.fontPath.empty()) Fonts::SetFontPath(options_.fontPath);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
@@ -357,9 +401,6 @@ RenderModule::RenderModule(RenderOptions options) : options_(std::move(options))
         Log::Error(std::string("cannot make a renderer: ") + SDL_GetError());
         return;
     }
-    // The start-up size stays the logical size: resizes scale and letterbox the view, and
-    // SDL maps mouse positions back into it.
-    SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
 }
 
 RenderModule::~RenderModule() {
@@ -371,8 +412,8 @@ RenderModule::~RenderModule() {
     if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-Vector2 RenderModule::WindowSize() const {
-    return {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+Vector2 RenderModule::ViewSize() const {
+    return {static_cast<float>(view_.width), static_cast<float>(view_.height)};
 }
 
 SDL_Texture* RenderModule::SpriteTexture(const SpriteImage* image) {
@@ -426,8 +467,8 @@ void RenderModule::BeginFrame(Runtime& rt) {
 void RenderModule::DrawGuiLabels() {
     // Labels change a few times a second at most; each is rasterised when drawn, which is
     // cheap for the one or two diagnostics lines there are.
-    float scale = WindowSize().x / 1080.0f;
-    int y = 0;
+    float scale = ViewSize().x / 1080.0f * box_.scale;
+    int y = static_cast<int>(std::lround(box_.top));
     for (const GuiLabel& label : ImmediateGui::Labels()) {
         if (label.text.empty()) continue;
         TTF_Font* font = Fonts::Get(std::max(1, static_cast<int>(label.fontSize * scale + 0.5f)), false);
@@ -437,7 +478,7 @@ void RenderModule::DrawGuiLabels() {
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, label.text.c_str(), c);
         if (!s) continue;
         if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
-            SDL_Rect dst{0, y, s->w, s->h};
+            SDL_Rect dst{static_cast<int>(std::lround(box_.left)), y, s->w, s->h};
             SDL_RenderCopy(renderer_, t, nullptr, &dst);
             SDL_DestroyTexture(t);
         }
@@ -446,13 +487,33 @@ void RenderModule::DrawGuiLabels() {
     }
 }
 
+void RenderModule::UpdateLetterbox() {
+    // The output in its own pixels (a high-density screen has more of them than the window
+    // has points); the view is scaled to fit it and centred.
+    int w = options_.width, h = options_.height;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const float vw = static_cast<float>(view_.width), vh = static_cast<float>(view_.height);
+    box_.scale = std::min(static_cast<float>(w) / vw, static_cast<float>(h) / vh);
+    box_.left = (static_cast<float>(w) - vw * box_.scale) * 0.5f;
+    box_.top = (static_cast<float>(h) - vh * box_.scale) * 0.5f;
+}
+
 void RenderModule::Draw(Runtime& rt) {
     if (!renderer_) return;
+    UpdateLetterbox();
     Camera* cam = Camera::main();
     Color bg = cam ? cam->backgroundColor : Camera{}.backgroundColor;
-    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    // The bars around a letterboxed view are a shade darker than the view's own background,
+    // so that the view reads as the game's screen; a clear reaches them, a fill does not.
+    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r * kBarShade), ToByte(bg.g * kBarShade),
+                           ToByte(bg.b * kBarShade), 255);
     SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    const SDL_FRect viewRect{box_.left, box_.top, static_cast<float>(view_.width) * box_.scale,
+                             static_cast<float>(view_.height) * box_.scale};
+    SDL_RenderFillRectF(renderer_, &viewRect);
     RenderPass(*this, rt.scene()).Run();
+    SDL_RenderSetClipRect(renderer_, nullptr);
     DrawGuiLabels();
     ++framesDrawn_;
     if (framesDrawn_ % 60 == 0) SweepTextTextures();
@@ -481,14 +542,10 @@ bool RenderModule::SaveScreenshot(const std::string& pngPath) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (shot) {
-            SDL_RenderSetLogicalSize(renderer_, 0, 0);  // read the whole output
-            if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                     shot->pitch) != 0) {
-                SDL_FreeSurface(shot);
-                shot = nullptr;
-            }
-            SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
+        if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                         shot->pitch) != 0) {
+            SDL_FreeSurface(shot);
+            shot = nullptr;
         }
     }
     bool ok = shot && IMG_SavePNG(shot, pngPath.c_str()) == 0;
@@ -500,8 +557,13 @@ bool RenderModule::SaveScreenshot(const std::string& pngPath) {
 bool RenderModule::PumpEvents() {
     if (options_.headless || !videoInitialised_) return !quitRequested_;
     InputModule* input = Input::module();
+    // Pointer positions come in window points; the view sits letterboxed in the window as it
+    // is now (it may have been resized).
+    int ww = options_.width, wh = options_.height;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Screen::SetSize(view_, PixelSize{ww, wh});
     auto pointer = [&](PointerEvent::Kind kind, float x, float y) {
-        if (input) input->QueuePointer(kind, {x, y});
+        if (input) input->QueuePointer(kind, Screen::WindowToView({x, y}));
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -534,16 +596,13 @@ bool RenderModule::PumpEvents() {
                 } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
                     break;
                 }
-                int ww = 0, wh = 0;
-                SDL_GetWindowSize(window_, &ww, &wh);
-                float lx = 0, ly = 0;
-                SDL_RenderWindowToLogical(renderer_, static_cast<int>(e.tfinger.x * ww),
-                                          static_cast<int>(e.tfinger.y * wh), &lx, &ly);
+                const float px = e.tfinger.x * static_cast<float>(ww);
+                const float py = e.tfinger.y * static_cast<float>(wh);
                 PointerEvent::Kind kind = e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down
                                           : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
                                                                    : PointerEvent::Kind::Move;
                 if (kind == PointerEvent::Kind::Up) fingerDown_ = false;
-                pointer(kind, lx, ly);
+                pointer(kind, px, py);
                 break;
             }
             case SDL_KEYDOWN:

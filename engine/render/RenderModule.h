@@ -1,13 +1,19 @@
 // RenderModule: draws the frame over SDL2 and reads the window's events.
 //
+//  - The view: the portrait view that Screen::PortraitViewFor gives for the start-up window
+//    (540 wide, 960 to 1170 tall). Every frame is drawn straight at the output's own
+//    resolution with the view scaled to fit and centred (letterboxed), at start-up and after
+//    every resize; mouse and touch positions are mapped back into view pixels (origin top
+//    left, y down). The module does the scaling itself rather than through SDL's logical size,
+//    whose software renderer misplaces rotated pictures when it scales.
 //  - Windowed: a resizable SDL window with the accelerated renderer where there is one and the
-//    software renderer otherwise. The logical size stays the start-up size: a resize scales the
-//    view and letterboxes it, so window pixels (origin top left, y down) keep their meaning.
+//    software renderer otherwise.
 //  - Headless: no window and no video subsystem; a software renderer on an off-screen surface
-//    of the same size.
+//    of the window's size, with the view letterboxed in it as in a window.
 //  - Render(): clears to the main camera's background, draws the world (sprites, particles and
 //    UI carried by world objects, by sortingOrder then scene order) through the main camera,
-//    then every root canvas on top (sibling order; later siblings on top).
+//    then every root canvas on top (sibling order; later siblings on top). Objects are drawn
+//    at their drawn pose (Transform::drawnLocalToWorld): between the last two fixed steps.
 //  - Not done: masks, rotation of pictures by non-uniform scale (drawn as the nearest rotated
 //    rectangle), materials other than the grey one.
 //
@@ -20,6 +26,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Screen.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -32,7 +39,7 @@ struct SpriteImage;
 
 struct RenderOptions {
     bool headless = false;
-    int width = 540;
+    int width = 540;  ///< the window's size; the view inside it is portrait (see Screen)
     int height = 960;
     std::string title = "Ballstream";
     std::string fontPath;  ///< overrides the font search when not empty
@@ -49,8 +56,8 @@ public:
     /// True when the renderer exists (false after a failure to open a window, logged).
     bool ok() const { return renderer_ != nullptr; }
     bool headless() const { return options_.headless; }
-    /// The logical window size in window pixels (the start-up size).
-    Vector2 WindowSize() const;
+    /// The view's size in view pixels.
+    Vector2 ViewSize() const;
 
     /// Refreshes the canvases' layout for this frame's camera view.
     void BeginFrame(Runtime& rt) override;
@@ -82,7 +89,16 @@ private:
     void DrawGuiLabels();
     friend class RenderPass;
 
+    /// Where the view lies in the output's pixels.
+    struct Letterbox {
+        float scale = 1.0f;
+        float left = 0.0f, top = 0.0f;
+    };
+    void UpdateLetterbox();
+
     RenderOptions options_;
+    PixelSize view_;
+    Letterbox box_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  ///< headless drawing surface

@@ -1,24 +1,49 @@
-// The logical window size shared by the camera, the UI and the input.
+// The view's size, the window around it and the letterbox mapping between the two.
 #include "engine/render/Screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 namespace {
-int g_width = 540;
-int g_height = 960;
+PixelSize g_view{540, 960};
+PixelSize g_window{540, 960};
 }  // namespace
 
 int Screen::width() {
-    return g_width;
+    return g_view.width;
 }
 int Screen::height() {
-    return g_height;
+    return g_view.height;
 }
+PixelSize Screen::windowSize() {
+    return g_window;
+}
+
 void Screen::SetSize(int width, int height) {
-    g_width = std::max(1, width);
-    g_height = std::max(1, height);
+    SetSize(PixelSize{width, height}, PixelSize{width, height});
+}
+
+void Screen::SetSize(PixelSize view, PixelSize window) {
+    g_view = {std::max(1, view.width), std::max(1, view.height)};
+    g_window = {std::max(1, window.width), std::max(1, window.height)};
+}
+
+Vector2 Screen::WindowToView(Vector2 px) {
+    const float vw = static_cast<float>(g_view.width), vh = static_cast<float>(g_view.height);
+    const float ww = static_cast<float>(g_window.width), wh = static_cast<float>(g_window.height);
+    const float scale = std::min(ww / vw, wh / vh);
+    const float left = (ww - vw * scale) * 0.5f, top = (wh - vh * scale) * 0.5f;
+    return {(px.x - left) / scale, (px.y - top) / scale};
+}
+
+PixelSize Screen::PortraitViewFor(PixelSize window) {
+    const int w = std::max(1, window.width), h = std::max(1, window.height);
+    const double tall = std::round(static_cast<double>(kViewWidth) * h / w);
+    const int height = static_cast<int>(
+        std::clamp(tall, static_cast<double>(kViewHeightMin), static_cast<double>(kViewHeightMax)));
+    return {kViewWidth, height};
 }
 
 }  // namespace engine

@@ -11,9 +11,13 @@ namespace engine {
 
 class AssetPaths {
 public:
-    /// The asset folder (default: the source tree's assets/, or $BALLSTREAM_ASSETS).
+    /// The asset folder, chosen once: the installed share/ballstream found from the
+    /// executable's own folder (so an installed or moved tree works wherever it is run
+    /// from), else $BALLSTREAM_ASSETS, else the source tree's assets/ of a development build.
     static const std::string& Root();
     static void SetRoot(std::string root);
+    /// Where Root looks, in order, for messages that say no asset was found.
+    static std::string SearchOrder();
     /// The file behind a resource path without extension, trying each extension in turn
     /// ("" means the path as given); nothing when no file exists. Paths that climb out of
     /// the asset folder ("..") or are absolute are refused.

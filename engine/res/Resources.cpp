@@ -75,8 +75,9 @@ GameObject* Resources::LoadPrefab(std::string_view path, std::string* error) {
 
 std::unique_ptr<GameObject> Resources::LoadSceneTree(std::string_view path, std::string* error) {
     if (!AssetPaths::Resolve(path, {".json"})) {
-        std::string message =
-            std::string(path) + ".json: no such scene file under " + AssetPaths::Root();
+        std::string message = std::string(path) + ".json: no such scene file under " +
+                              AssetPaths::Root() + " (the asset folder is looked for at " +
+                              AssetPaths::SearchOrder() + ")";
         if (error)
             *error = message;
         else

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Config.h"
@@ -69,6 +70,32 @@ void Text::SetBold(bool b) {
     dirty_ = true;
 }
 
+namespace {
+
+/// The box of the pixels that are not fully transparent.
+Text::InkBox FindInk(SDL_Surface* s) {
+    Text::InkBox box;
+    if (!s || s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return box;
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    const Uint32 amask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] & amask) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    SDL_UnlockSurface(s);
+    if (x1 >= x0) box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return box;
+}
+
+}  // namespace
+
 SDL_Surface* Text::EnsureRasterized() {
     int wrapWidth = 0;
     if (wrap && gameObject() && transform().isRect())
@@ -80,6 +107,7 @@ SDL_Surface* Text::EnsureRasterized() {
     rasterWrap_ = wrapWidth;
     rasterAlign_ = alignment;
     surface_.reset();
+    ink_ = {};
     ++rasterVersion_;
     if (text_.empty()) return nullptr;
     TTF_Font* font = Fonts::Get(fontSize_, bold_);
@@ -100,6 +128,7 @@ SDL_Surface* Text::EnsureRasterized() {
         return nullptr;
     }
     surface_ = std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
+    ink_ = FindInk(s);
     return s;
 }
 
@@ -122,6 +151,7 @@ void Text::Configure(const ConfigFields& fields) {
     SetBold(b);
     fields.Get("wrap", wrap);
     fields.Get("autoShrink", autoShrink);
+    fields.Get("fitEllipse", fitEllipse);
     if (fields.Has("alignment")) {
         std::string a;
         fields.Get("alignment", a);

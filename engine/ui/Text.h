@@ -6,7 +6,9 @@
 // Prefab fields: the Graphic fields and {"text": "", "fontSize": 40, "alignment": "center" |
 // "left" | "right" | "top" | "bottom" | "topLeft" | "topRight" | "bottomLeft" | "bottomRight" |
 // (also "upperLeft"... and "middleLeft"...), "bold": false, "wrap": false (wrap at the rect's
-// width), "autoShrink": false (scale down to fit the rect)}.
+// width), "autoShrink": false (scale down to fit the rect), "fitEllipse": false (with
+// autoShrink: scale the letters' own outline down to fit inside the ellipse that the rect
+// encloses, centred on it; for numbers on round and six-sided blocks)}.
 #pragma once
 
 #include <memory>
@@ -46,6 +48,14 @@ public:
     TextAlign alignment = TextAlign::Center;
     bool wrap = false;
     bool autoShrink = false;
+    bool fitEllipse = false;
+
+    /// Where the letters' pixels lie in the rasterised picture (pixels, y down); empty for an
+    /// empty picture.
+    struct InkBox {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    const InkBox& inkBox() const { return ink_; }
 
     /// Rasterises now if anything that shapes the picture changed. Returns the picture (white
     /// on transparent, 1 pixel = 1 UI unit) or nullptr for empty text or a missing font.
@@ -67,6 +77,7 @@ private:
     int rasterWrap_ = -1;
     TextAlign rasterAlign_ = TextAlign::Center;
     std::shared_ptr<SDL_Surface> surface_;
+    InkBox ink_;
     uint64_t rasterVersion_ = 0;
     int rasterizations_ = 0;
 };

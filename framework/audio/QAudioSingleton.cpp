@@ -2,6 +2,7 @@
 #include "framework/audio/QAudioSingleton.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/TypeRegistry.h"
 #include "framework/audio/AudioName.h"
 #include "framework/audio/QGameSetupSingleton.h"
@@ -50,8 +51,16 @@ engine::AudioSource* QAudioSingleton::PlayerEffectAudio(const std::string& _Clip
     auto clip = FindClip(_ClipName);
     if (!clip) return _effectSource.get();
     const float v = _volume * _Volume;
+    // The master volume is in `v`; the effect player itself stays at full volume
+    // (UpdateAudioSet), so the master is applied once.
     if (v > kAudibleVolume && _effectSource) _effectSource->PlayOneShot(clip, v);
     return _effectSource.get();
+}
+
+void QAudioSingleton::PlayEvent(const std::string& _ClipName) {
+    engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+    QAudioSingleton* audio = rt ? rt->scene().FindObjectOfType<QAudioSingleton>() : nullptr;
+    if (audio && audio->_dicAudio) audio->PlayerEffectAudio(_ClipName);
 }
 
 engine::AudioSource* QAudioSingleton::PlayerMusicAudio(const std::string& _ClipName,
@@ -60,6 +69,7 @@ engine::AudioSource* QAudioSingleton::PlayerMusicAudio(const std::string& _ClipN
     if (!clip) return _musicSource.get();
     const float v = _volume * _Volume;
     if (v > kAudibleVolume && _musicSource) {
+        _musicVolume = _Volume;
         _musicSource->SetLoop(true);
         _musicSource->SetClip(clip);
         _musicSource->SetVolume(v);
@@ -72,10 +82,14 @@ void QAudioSingleton::UpdateAudioSet() {
     const QGameSetupSingleton* setup = QGameSetupSingleton::Instance();
     if (engine::AudioSource* music = _musicSource.get()) {
         music->SetEnabled(setup->_music);
-        music->SetVolume(_volume);
+        music->SetVolume(_volume * _musicVolume);
+        // Switching the music on again starts its loop again; disabling had stopped it.
+        if (setup->_music && music->clip() && !music->isPlaying() &&
+            _volume * _musicVolume > kAudibleVolume)
+            music->Play();
     }
     if (engine::AudioSource* effect = _effectSource.get()) {
         effect->SetEnabled(setup->_effect);
-        effect->SetVolume(_volume);
+        effect->SetVolume(1.0f);  // each effect is played at the master volume already
     }
 }

@@ -29,16 +29,23 @@ public:
     /// Plays the clip once on the effect player at `_volume` x `_Volume` (nothing at 0.01 or
     /// less). Returns the effect player (null before Init).
     engine::AudioSource* PlayerEffectAudio(const std::string& _ClipName, float _Volume = 1.0f);
+    /// The game's event sounds (a tap, a break, a pickup...): PlayerEffectAudio at factor 1 on
+    /// the service in the scene once it is initialised; before that (or without one) nothing,
+    /// silently and without making one.
+    static void PlayEvent(const std::string& _ClipName);
     /// Makes the clip the music player's looping clip at `_volume` x `_Volume` and (re)starts
     /// it (nothing at 0.01 or less). Returns the music player (null before Init).
     engine::AudioSource* PlayerMusicAudio(const std::string& _ClipName, float _Volume = 1.0f);
-    /// Enables each player after its switch in QGameSetupSingleton and gives both the volume.
+    /// Enables each player after its switch in QGameSetupSingleton; the music player takes
+    /// the master volume times its clip's factor and, switched on, plays its loop; the effect
+    /// player stays at full volume, each effect carrying the master volume itself.
     void UpdateAudioSet();
 
     std::optional<std::map<std::string, std::shared_ptr<engine::AudioClip>>> _dicAudio;
     engine::Ref<engine::AudioSource> _musicSource;
     engine::Ref<engine::AudioSource> _effectSource;
     float _volume = 1.0f;
+    float _musicVolume = 1.0f;  ///< the music clip's own factor (PlayerMusicAudio's _Volume)
 
 private:
     /// The clip of that name, or null after the warning.

@@ -5,6 +5,8 @@
 #include "engine/render/Sprites.h"
 #include "engine/res/Resources.h"
 #include "engine/ui/Button.h"
+#include "framework/audio/AudioName.h"
+#include "framework/audio/QAudioSingleton.h"
 
 engine::GameObject* QUIBase::GetGo(const std::string& _Name) {
     engine::GameObject* go = FindChildRecursive(gameObject(), _Name);
@@ -17,7 +19,11 @@ void QUIBase::AddEventOnBtn(engine::Button* _Btn, std::function<void()> _Action)
         engine::Log::Error("AddEventOnBtn: no button");
         return;
     }
-    _Btn->onClick.AddListener(std::move(_Action));
+    // Every button of the game's screens answers a tap with the tap sound.
+    _Btn->onClick.AddListener([action = std::move(_Action)] {
+        QAudioSingleton::PlayEvent(AudioName::Tap);
+        if (action) action();
+    });
 }
 
 engine::GameObject* QUIBase::LoadUITemplate(const std::string& _Path) {

@@ -26,7 +26,8 @@ public:
         engine::GameObject* go = GetGo(_Name);
         return go ? go->GetComponent<T>() : nullptr;
     }
-    /// Adds `_Action` to the button's click listeners; earlier listeners stay.
+    /// Adds `_Action` to the button's click listeners, after the tap sound; earlier listeners
+    /// stay.
     void AddEventOnBtn(engine::Button* _Btn, std::function<void()> _Action);
     /// The template at `_Path`, or nullptr: silently when nothing is there, after the error
     /// "加载错误:" + the message when the file is malformed.

@@ -28,7 +28,7 @@ TEST_F(QAudioTest, InitMakesTwoPlayersAndTheClipTableOnce) {
 
     audio->Init();
     ASSERT_TRUE(audio->_dicAudio.has_value());
-    EXPECT_EQ(audio->_dicAudio->size(), 2u);
+    EXPECT_EQ(audio->_dicAudio->size(), AudioName::All().size());
     auto players = audio->gameObject()->GetComponents<AudioSource>();
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[0], audio->_musicSource.get());
@@ -113,7 +113,32 @@ TEST_F(QAudioTest, MusicOffAndOnKeepsItsClip) {
     EXPECT_TRUE(music->enabled());
     ASSERT_NE(music->clip(), nullptr);
     EXPECT_EQ(music->clip()->path(), AudioPath::Baseball);
-    EXPECT_FLOAT_EQ(music->volume(), 1.0f);  // UpdateAudioSet hands over the master volume
+    // Back on, the loop plays again at the master volume times the clip's factor.
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_FLOAT_EQ(music->volume(), 0.5f);
+}
+
+TEST_F(QAudioTest, MasterVolumeIsAppliedOnce) {
+    QAudioSingleton* audio = QAudioSingleton::Instance();
+    audio->Init();
+    audio->SetVolume(0.5f);
+    audio->UpdateAudioSet();
+    struct Case {
+        float requested, heard;
+    } cases[] = {{1.0f, 0.5f}, {0.8f, 0.4f}, {0.1f, 0.05f}};
+    for (const Case& c : cases) {
+        AudioPlayCapture plays;
+        audio->PlayerEffectAudio(AudioName::Baseball2, c.requested);
+        ASSERT_EQ(plays.records().size(), 1u);
+        EXPECT_FLOAT_EQ(plays.records()[0].volume, c.heard) << c.requested;
+    }
+    AudioSource* music = audio->PlayerMusicAudio(AudioName::Music, 0.6f);
+    EXPECT_FLOAT_EQ(music->volume(), 0.3f);
+    audio->UpdateAudioSet();
+    EXPECT_FLOAT_EQ(music->volume(), 0.3f);
+    // Every clip the game names is there to play.
+    for (const std::string& name : AudioName::All())
+        EXPECT_TRUE(audio->_dicAudio->count(name)) << name;
 }
 
 TEST_F(QAudioTest, SwitchesBeforeInitTouchNothing) {

@@ -8,6 +8,7 @@
 #include "ControllerTestKit.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/WorldClip.h"
 #include "framework/audio/QGameSetupSingleton.h"
 #include "game/SaveKeys.h"
 
@@ -44,7 +45,12 @@ TEST(GameMainStartupTest, LayoutOfAPortraitCamera) {
     EXPECT_FLOAT_EQ(g.screenRect.height, 16.0f);
     EXPECT_NEAR(g.stepX, 9.0f / 7.0f - 0.12f, 1e-5f);
     EXPECT_EQ(g.bottomLimit, Vector3(0, -7, 0));
-    EXPECT_NEAR(g.topWall->transform().position().y, 7.4f, 1e-5f);
+    // The field's top is the top bar's lower edge, 160 of the canvas's 1080 units across 9;
+    // the top wall's lower face lies there and the lines are drawn only below it.
+    EXPECT_NEAR(g.fieldTop, 8.0f - 160.0f * 9.0f / 1080.0f, 1e-5f);
+    EXPECT_NEAR(g.topWall->transform().position().y, g.fieldTop + 0.25f, 1e-5f);
+    ASSERT_NE(w.creator->GetComponent<engine::WorldClip>(), nullptr);
+    EXPECT_FLOAT_EQ(w.creator->GetComponent<engine::WorldClip>()->top, g.fieldTop);
     EXPECT_NEAR(g.bottomWall->transform().position().y, -7.45f, 1e-5f);
     EXPECT_NEAR(g.leftWall->transform().position().x, -4.75f, 1e-5f);
     EXPECT_NEAR(g.rightWall->transform().position().x, 4.75f, 1e-5f);
@@ -268,8 +274,7 @@ TEST(GameMainRunTest, NewestLineDestroyedGivesANewLineNextFrame) {
     w.rt.Advance(2);
     EXPECT_EQ(g.LineNum, line + 1);
     ASSERT_TRUE(g.lastBlockSet);
-    EXPECT_NEAR(g.lastBlockSet->transform().position().y, g.screenRect.yMax() - g.stepX * 0.5f,
-                1e-4f);
+    EXPECT_NEAR(g.lastBlockSet->transform().position().y, g.fieldTop + g.stepX * 0.5f, 1e-4f);
 }
 
 TEST(GameMainRunTest, RevivePushesEveryLineUpFiveRowsAndKeepsTheRun) {

@@ -220,3 +220,24 @@ TEST_F(InGameTest, SecondBuffDuringASlideStartsItsBannerFromOffScreen) {
     f.rt.Advance(60);
     EXPECT_NEAR(panel->img_BuffTime->transform().localPosition().x, 0.0f, 1e-2f);
 }
+
+TEST_F(InGameTest, BannerSlidesForEveryBuffAfterAPauseCutTheLastOneShort) {
+    auto* bus = QEventSingleton::Instance();
+    auto x = [&] { return panel->img_BuffTime->transform().localPosition().x; };
+    for (float buff : {0.0f, 1.0f, 2.0f}) {
+        SCOPED_TRACE(buff);
+        bus->RunEvent(EventName::ShowBuffTime, buff);
+        f.rt.Advance(12);  // 0.2 s: sliding in
+        EXPECT_GT(x(), 0.0f);
+        // Pause, then continue: the display closes and opens again mid-slide.
+        panel->OnClickPause();
+        f.rt.Advance(5);
+        ui->TryGetUI<PauseUICtr>()->OnClickNext();
+        f.rt.Advance(200);  // the cut slide's moves run out wherever they lead
+    }
+    bus->RunEvent(EventName::ShowBuffTime, 1.0f);
+    EXPECT_EQ(panel->img_BuffTime->sprite, "UI/imgSpeedTime");
+    f.rt.Advance(36);  // 0.6 s: in place, on screen
+    EXPECT_NEAR(x(), 0.0f, 1e-2f);
+    EXPECT_TRUE(panel->img_BuffTime->enabled());
+}

@@ -53,7 +53,7 @@ struct Windowed {
 TEST(SdlEventTest, MouseAndBackKeyBecomeInput) {
     Windowed w;
     ASSERT_TRUE(w.render->ok());
-    EXPECT_EQ(w.render->WindowSize(), (Vector2{540, 960}));
+    EXPECT_EQ(w.render->ViewSize(), (Vector2{540, 960}));
     PushMouse(SDL_MOUSEBUTTONDOWN, 100, 700);
     PushKey(SDL_SCANCODE_AC_BACK, true);
     w.Frame();

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprites.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/BlockSetCtr.h"
@@ -67,8 +68,15 @@ TEST_F(BlockFixture, NumberShowsTheShortenedCountButNotOnBuffs) {
     EXPECT_EQ(buff->imgSpecial->sprite, Block::SpecialSprite(SpecialType::buff, buff->_buff));
     EXPECT_NE(buff->gameObject()->FindChild(Block::BuffAuraName(buff->_buff) + "(Clone)"), nullptr);
     Block* none = Make(2, SpecialType::none);
+    // The extra ball has a pickup of its own, not the picture of a ball in flight.
+    Block* ball = Make(3, SpecialType::ball);
     w.rt.Advance(1);
     EXPECT_FALSE(none->imgSpecial->enabled());
+    EXPECT_EQ(ball->imgSpecial->sprite, "UI/imgAddBall");
+    EXPECT_NE(engine::Sprites::Get(ball->imgSpecial->sprite), nullptr);
+    for (int skin = 0; skin < 6; ++skin)
+        EXPECT_NE(ball->imgSpecial->sprite, "UI/ball" + std::to_string(skin));
+    EXPECT_EQ(ball->imgSpecial->transform().rect()->sizeDelta, engine::Vector2(20, 20));
 }
 
 TEST_F(BlockFixture, BreakingPaysWhatTheBlockCarries) {

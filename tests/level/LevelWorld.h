@@ -54,6 +54,8 @@ struct LevelWorld {
 
     static constexpr float kStepX = 9.0f / 7.0f - 0.12f;
     static constexpr float kPitch = 9.0f / 7.0f;
+    /// The playfield's top on a 9:16 view: the top bar's lower edge, 160 of 1080 units down.
+    static constexpr float kFieldTop = 8.0f - 160.0f * 9.0f / 1080.0f;
 
     explicit LevelWorld(uint64_t seed = 1) {
         ResetSingletonsForTests();
@@ -63,6 +65,7 @@ struct LevelWorld {
         events.Listen();
         gm = rt.scene().CreateObject("GameMain")->AddComponent<GameMain>();
         gm->screenRect = {-4.5f, -8.0f, 9.0f, 16.0f};
+        gm->fieldTop = kFieldTop;
         gm->stepX = kStepX;
         gm->startX = 0.06f;
         gm->bottomLimit = {0.0f, -7.0f, 0.0f};

@@ -30,10 +30,11 @@ std::vector<Block*> Specials(const std::vector<Block*>& blocks) {
 
 }  // namespace
 
-TEST(LineTest, OpeningLinesStackFromTheTop) {
+TEST(LineTest, OpeningLinesStackDownFromUnderTheTopBar) {
     LevelWorld w;
     for (int i = 0; i < 3; ++i) w.creator->CreateLine();
-    const float top = 8.0f - LevelWorld::kStepX / 2;
+    // The newest line starts just above the field's top, under the top bar's lower edge.
+    const float top = LevelWorld::kFieldTop + LevelWorld::kStepX / 2;
     const float x = -4.5f + LevelWorld::kStepX / 2;
     for (int serial = 1; serial <= 3; ++serial) {
         engine::GameObject* line = w.Line(serial);

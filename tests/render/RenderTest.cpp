@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Sprites.h"
 #include "engine/res/AssetPaths.h"
+#include "engine/res/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "tests/ui/UITestScene.h"
@@ -361,4 +363,40 @@ TEST(RenderTest, WorldObjectCarriesItsNumberInItsOwnSpace) {
     EXPECT_GT(green, 200);
     EXPECT_TRUE(Near(At(shot.get(), 110, 420), {0x33, 0x33, 0x33}));  // a face corner
     EXPECT_FALSE(Near(At(shot.get(), 174, 540), {255, 255, 255}));    // no ball on top
+}
+
+TEST(RenderTest, BlockNumbersStayInsideRoundAndSixSidedFaces) {
+    // The shipped templates at an edge of 3 world units, numbers up to five characters in red
+    // over a blue block: every red pixel lies on the dark face.
+    struct Case {
+        const char* prefab;
+        float faceRadius;  ///< of the circle inside the face, in block edges
+    } cases[] = {{"Prefabs/Blocks/Circle", 0.40f}, {"Prefabs/Blocks/Hexagon", 0.32f}};
+    for (const Case& c : cases) {
+        for (const char* number : {"8", "88", "888", "8888", "12.3k"}) {
+            SCOPED_TRACE(std::string(c.prefab) + " " + number);
+            RenderScene s;
+            GameObject* block = s.rt.scene().Instantiate(Resources::LoadPrefab(c.prefab));
+            ASSERT_TRUE(block);
+            block->transform().SetLocalScale({3.0f, 3.0f});
+            block->GetComponent<SpriteRenderer>()->color = Hex("#0000FF");
+            Text* text = block->transform().Find("Info/Number")->gameObject()->GetComponent<Text>();
+            text->SetText(number);
+            text->SetColor(Hex("#FF0000"));
+            block->transform().Find("Info/Special")->gameObject()->SetActive(false);
+            auto shot = s.Shot("number.png");
+            const float edge = 3.0f * 960.0f / CameraView::Current().worldHeight();  // px
+            const float limit = c.faceRadius * edge + 1.0f;
+            int red = 0, outside = 0;
+            for (int y = 0; y < 960; ++y)
+                for (int x = 0; x < 540; ++x) {
+                    Rgb p = At(shot.get(), x, y);
+                    if (p.r < 128 || p.b > 96) continue;
+                    ++red;
+                    if (std::hypot(x + 0.5f - 270.0f, y + 0.5f - 480.0f) > limit) ++outside;
+                }
+            EXPECT_GT(red, 400) << "the number is drawn, and not shrunk to nothing";
+            EXPECT_EQ(outside, 0) << "the number crosses the face's outline";
+        }
+    }
 }

@@ -24,6 +24,7 @@
 #include "services/SDKManager.h"
 #include "tests/game/ControllerTestKit.h"
 #include "tests/prefs/PrefsTestSupport.h"
+#include "tests/ui/UsedUpLook.h"
 #include "ui/SettlementUICtr.h"
 #include "ui/ShopUICtr.h"
 #include "ui/StartUICtr.h"
@@ -136,7 +137,8 @@ TEST(SettlementScreenTest, PaysTheRunsStarsAtOnceAndCountsTheShownTotalUp) {
         }
         ASSERT_EQ(seen.size(), static_cast<size_t>(c.paid));
         for (int i = 0; i < c.paid; ++i) {
-            EXPECT_EQ(seen[i].first, "+" + std::to_string(c.paid - i));
+            // Appended, not "+" + ...: GCC 12 at -O3 takes that insert for an overlapping copy.
+            EXPECT_EQ(seen[i].first, std::string("+").append(std::to_string(c.paid - i)));
             EXPECT_EQ(seen[i].second, std::to_string(100 + i));
         }
         EXPECT_EQ(s->txt_StarCount->text(), std::to_string(100 + c.paid));
@@ -223,6 +225,8 @@ TEST(SettlementScreenTest, APurchaseDuringTheCountUpShowsTheRealTotalAndEndsTheC
     EXPECT_EQ(w.game->firepower, 2);
     EXPECT_EQ(s->txt_FireLv->text(), "2");
     EXPECT_EQ(s->txt_StarCount->text(), "20");
+    // At once: no "+" of stars that the shown total already holds.
+    EXPECT_FALSE(Shown(s->txt_CurrentStar));
     w.rt.Advance(30);
     // The count never steps past the real total.
     EXPECT_FALSE(Shown(s->txt_CurrentStar));
@@ -266,7 +270,7 @@ template <class T>
 void CheckDoubleAttributes() {
     ScreenWorld w;
     auto* panel = w.Open<T>();
-    ASSERT_TRUE(panel->btn_WatchAd->interactable);
+    ASSERT_TRUE(uitest::LooksLive(panel->btn_WatchAd.get()));
     LogCapture log;
     w.Tap("btnWatchAd");
     w.rt.Advance(2);
@@ -275,17 +279,15 @@ void CheckDoubleAttributes() {
     EXPECT_EQ(HostModule::Of(w.rt).requests()[0].key, "attribute_double");
     EXPECT_TRUE(w.game->isDoubleBuff);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::DoubleAttribute), 1);
-    EXPECT_FALSE(panel->btn_WatchAd->interactable);
-    EXPECT_TRUE(Grey(panel->btn_WatchAd)) << "it looks as it is: bought";
+    EXPECT_TRUE(uitest::LooksUsedUp(panel->btn_WatchAd.get())) << "bought: grey, and says so";
     // Not interactable: a second tap asks for nothing.
     w.Tap("btnWatchAd");
     EXPECT_EQ(HostModule::Of(w.rt).requests().size(), 1u);
     panel->Enter();
-    EXPECT_FALSE(panel->btn_WatchAd->interactable);
+    EXPECT_TRUE(uitest::LooksUsedUp(panel->btn_WatchAd.get()));
     w.game->isDoubleBuff = false;  // what the next run's start does
     panel->Enter();
-    EXPECT_TRUE(panel->btn_WatchAd->interactable);
-    EXPECT_FALSE(Grey(panel->btn_WatchAd));
+    EXPECT_TRUE(uitest::LooksLive(panel->btn_WatchAd.get()));
 }
 
 /// Leaving screen T through its background: back at the start menu with the progress saved.

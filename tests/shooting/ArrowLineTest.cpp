@@ -1,10 +1,11 @@
-// The aim preview: the ray casts on layer 11, the ball-centre offset, and the length,
-// placement and turn of its two dotted segments.
+// The aim preview: the sweeps of the ball's circle on layer 11, and the length, placement and
+// turn of its two dotted segments along the path of the ball's centre.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "shooting/ArrowLine.h"
 #include "tests/shooting/ShootingTestKit.h"
@@ -30,39 +31,26 @@ protected:
 
 }  // namespace
 
-TEST_F(ArrowLineTest, BallCentreOffsetCountsZeroAsPositive) {
-    struct Case {
-        Vector2 n, expected;
-    } cases[] = {
-        {{0, -1}, {0.01f, -0.09f}}, {{0, 1}, {0.01f, 0.09f}},           {{1, 0}, {0.09f, 0.01f}},
-        {{-1, 0}, {-0.09f, 0.01f}}, {{-0.6f, 0.8f}, {-0.058f, 0.074f}},
-    };
-    for (const Case& c : cases) {
-        Vector2 o = ArrowLine::BallCentreOffset(0.08f, c.n);
-        EXPECT_NEAR(o.x, c.expected.x, 1e-6f) << c.n.x << "," << c.n.y;
-        EXPECT_NEAR(o.y, c.expected.y, 1e-6f) << c.n.x << "," << c.n.y;
-    }
-}
-
 TEST_F(ArrowLineTest, StraightUpAtACeilingBouncesStraightBackDown) {
     f.MakeBox("Ceiling", {0, 5.25f}, {9, 0.5f});
     f.MakeBox("Floor", {0, -7.25f}, {9, 0.5f});
     ArrowLine* a = MakePreview({0, -6});
     a->ShowMySelf(90.0f);
     EXPECT_NEAR(a->transform().rotation(), 0.0f, 1e-5f);
-    // Muzzle to the ceiling's face: 11 units, in line units of 1/5.
-    EXPECT_NEAR(Line(a).size.y, 5.0f * 11.0f, 1e-3f);
+    // The ball's centre stops one radius (and the box's skin of 0.01) below the face at 5.
+    const float top = 5.0f - 0.08f - 0.01f;
+    EXPECT_TRUE(a->path().hit);
+    EXPECT_NEAR(a->path().centre.y, top, 1e-4f);
+    EXPECT_NEAR(a->path().point.y, 5.0f - 0.01f, 1e-4f);
+    EXPECT_NEAR(Line(a).size.y, 5.0f * (top + 6.0f), 1e-3f);
+    // Back straight down from there, to where the ball touches the floor's face at -7.
     EXPECT_TRUE(Bounce(a).enabled());
-    Vector2 start = Bounce(a).transform().position();
-    EXPECT_NEAR(start.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(start.y, 5.0f, 1e-4f);
-    // Back down from the ceiling; the second ray started 0.01 to the right (zero is positive)
-    // and 0.09 below the face, and met the floor's face at y = -7.
-    Vector2 up = Bounce(a).transform().up();
-    Vector2 toSecond = Vector2{0.01f, -12.0f}.Normalized();
-    EXPECT_NEAR(up.x, toSecond.x, 1e-5f);
-    EXPECT_NEAR(up.y, toSecond.y, 1e-5f);
-    EXPECT_NEAR(Bounce(a).size.y, 3.0f * (Vector2{0.01f, -12.0f}.Magnitude() - 0.08f), 1e-3f);
+    EXPECT_NEAR(Bounce(a).transform().position().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(Bounce(a).transform().position().y, top, 1e-4f);
+    EXPECT_NEAR(Bounce(a).transform().up().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(Bounce(a).transform().up().y, -1.0f, 1e-5f);
+    const float bottom = -7.0f + 0.08f + 0.01f;
+    EXPECT_NEAR(Bounce(a).size.y, 3.0f * (top - bottom), 1e-3f);
 }
 
 TEST_F(ArrowLineTest, CloseWallGivesAShortLineAndAMirroredBounce) {
@@ -72,28 +60,64 @@ TEST_F(ArrowLineTest, CloseWallGivesAShortLineAndAMirroredBounce) {
     ArrowLine* a = MakePreview({3.5f, -6});
     a->ShowMySelf(45.0f);
     EXPECT_NEAR(a->transform().rotation(), -45.0f, 1e-4f);
-    // From x 3.5 to the face at 4.5: a diagonal of 1 x sqrt(2).
-    EXPECT_NEAR(Line(a).size.y, 5.0f * std::sqrt(2.0f), 1e-3f);
-    Vector2 hit = Bounce(a).transform().position();
-    EXPECT_NEAR(hit.x, 4.5f, 1e-4f);
-    EXPECT_NEAR(hit.y, -5.0f, 1e-4f);
-    // Leaves at the mirrored angle, 135 degrees, from the ball centre beside the hit: the
-    // second ray starts at (4.41, -4.99) and meets the left wall's face at x = -4.5.
+    // From x 3.5 until the ball's edge reaches the face at 4.5 (less its radius and skin).
+    const float reach = 4.5f - 0.09f - 3.5f;
+    EXPECT_NEAR(Line(a).size.y, 5.0f * reach * std::sqrt(2.0f), 1e-3f);
+    Vector2 touch = Bounce(a).transform().position();
+    EXPECT_NEAR(touch.x, 3.5f + reach, 1e-4f);
+    EXPECT_NEAR(touch.y, -6.0f + reach, 1e-4f);
+    // Leaves at the mirrored angle, 135 degrees, to the left wall.
     Vector2 up = Bounce(a).transform().up();
-    Vector2 second{-4.5f, -4.99f + 8.91f};
-    Vector2 expected = (second - hit).Normalized();
-    EXPECT_NEAR(up.x, expected.x, 1e-4f);
-    EXPECT_NEAR(up.y, expected.y, 1e-4f);
-    EXPECT_NEAR(Bounce(a).size.y, 3.0f * (Vector2::Distance(second, hit) - 0.08f), 1e-3f);
+    EXPECT_NEAR(up.x, -std::sqrt(0.5f), 1e-4f);
+    EXPECT_NEAR(up.y, std::sqrt(0.5f), 1e-4f);
+    const float across = 2.0f * (4.5f - 0.09f);
+    EXPECT_NEAR(Bounce(a).size.y, 3.0f * across * std::sqrt(2.0f), 1e-3f);
     EXPECT_TRUE(Bounce(a).enabled());
 }
 
-TEST_F(ArrowLineTest, BouncedRayMeetingNothingHidesTheBounce) {
+TEST_F(ArrowLineTest, ABallCannotPassAGapNarrowerThanItselfWhereARayWould) {
+    // Two blocks 0.12 apart straight ahead: a ray passes between them, a ball of 0.16 does not.
+    f.MakeBox("Left", {-0.6f, 0}, {1.08f, 1.08f});
+    f.MakeBox("Right", {0.6f, 0}, {1.08f, 1.08f});
+    f.MakeBox("Ceiling", {0, 5.25f}, {9, 0.5f});
+    ArrowLine* a = MakePreview({0.01f, -6});
+    EXPECT_TRUE(Physics2D::Raycast({0.01f, -6}, {0, 1}, 100.0f, ArrowLine::kReflectMask)
+                    .transform->gameObject()
+                    ->name == "Ceiling");
+    a->ShowMySelf(90.0f);
+    ASSERT_TRUE(a->path().hit);
+    // It touches the right block's lower left corner and bounces down and to the right.
+    EXPECT_NEAR(a->path().point.x, 0.06f, 0.011f);
+    EXPECT_NEAR(a->path().point.y, -0.54f, 0.011f);
+    EXPECT_LT(a->path().centre.y, -0.54f);
+    EXPECT_LT(a->path().bounce.y, 0.0f);
+}
+
+TEST_F(ArrowLineTest, BouncedPathMeetingNothingHidesTheBounce) {
     f.MakeBox("Ceiling", {0, 5.25f}, {9, 0.5f});
     ArrowLine* a = MakePreview({0, -6});
     a->ShowMySelf(90.0f);
     EXPECT_FALSE(Bounce(a).enabled());
-    EXPECT_NEAR(Line(a).size.y, 55.0f, 1e-3f);
+    EXPECT_FALSE(a->path().bounceHit);
+    EXPECT_NEAR(Line(a).size.y, 5.0f * (11.0f - 0.09f), 1e-3f);
+}
+
+TEST_F(ArrowLineTest, AMovingBlockIsMetWhereItWillBeWhenTheBallArrives) {
+    // A block 10 units up descending at 1.25 units a second: a ball at 12.5 gets there in
+    // about 0.8 s, when the block has come 1 unit down. The preview must know it.
+    GameObject* block = f.MakeBox("Block", {0, 4.0f}, {1.08f, 1.08f});
+    auto* body = block->AddComponent<Rigidbody2D>();
+    body->SetBodyType(RigidbodyType2D::Kinematic);
+    body->SetVelocity({0, -1.25f});
+    f.rt.Advance(2);  // a step has moved it
+    const float face = block->transform().position().y - 0.54f - 0.01f;
+    ArrowLine* a = MakePreview({0, -6});
+    a->ShowMySelf(90.0f);
+    ASSERT_TRUE(a->path().hit);
+    // The ball's edge meets the face when 12.5 t + 1.25 t covers the gap.
+    const float gap = face - (-6.0f + 0.08f);
+    const float t = gap / (12.5f + 1.25f);
+    EXPECT_NEAR(a->path().centre.y, -6.0f + 12.5f * t, 1e-3f);
 }
 
 TEST_F(ArrowLineTest, MissingSegmentsAreReportedAndNothingIsDrawn) {

@@ -74,8 +74,10 @@ TEST_F(BatteryTest, AimingTurnsTowardThePointerOnlyStrictlyInsideTheLimits) {
         EXPECT_FLOAT_EQ(bat->angle, expected);
         EXPECT_FLOAT_EQ(bat->transform().localRotation(), c.turns ? expected : 7.0f);
         EXPECT_FLOAT_EQ(bat->diff, 0.0f);
-        // The preview is shown while aiming, turned to the pointer only when inside the limits.
+        // The preview is shown while aiming, along the launcher's direction: to the pointer
+        // inside the limits, the launcher's last direction outside them.
         EXPECT_TRUE(bat->arrow()->gameObject()->activeSelf());
+        EXPECT_FLOAT_EQ(bat->arrow()->transform().rotation(), c.turns ? expected : 7.0f);
         Input::InjectPointerUp(f.Px(c.pointer));
         f.rt.Advance(1);
         EXPECT_FALSE(bat->arrow()->gameObject()->activeSelf());
@@ -119,6 +121,29 @@ TEST_F(BatteryTest, PressOnTheTopUiDoesNotAimAndADragOntoItKeepsFollowing) {
     float toPointer = BatteryCtr::AngleBetweenPoints({0, 0, 0}, bat->currentPos) - 90.0f;
     EXPECT_NEAR(bat->transform().localRotation(), toPointer, 1e-3f);
     EXPECT_NE(bat->diff, 0.0f);
+    // The preview follows the launcher over the bar as well.
+    EXPECT_TRUE(bat->arrow()->gameObject()->activeSelf());
+    EXPECT_NEAR(bat->arrow()->transform().rotation(), toPointer, 1e-3f);
+}
+
+TEST_F(BatteryTest, AimingEndsAndThePreviewHidesWhenInputGoesOffOrTheDisplayCloses) {
+    BatteryCtr* bat = f.MakeLauncher({0.0f, 0.0f});
+    bat->Reset();
+    f.rt.Advance(1);
+    // A failure, a pause or a popup turns input off while the finger is still down.
+    Hold({-2.0f, 3.0f});
+    ASSERT_TRUE(bat->arrow()->gameObject()->activeSelf());
+    f.gm->isReady = false;
+    f.rt.Advance(1);
+    EXPECT_FALSE(bat->isClick);
+    EXPECT_FALSE(bat->arrow()->gameObject()->activeSelf());
+    // Input back on, the finger still held: aiming starts again from the held finger.
+    f.gm->isReady = true;
+    f.rt.Advance(1);
+    EXPECT_TRUE(bat->arrow()->gameObject()->activeSelf());
+    // The display closing takes the launcher away with its preview.
+    bat->gameObject()->SetActive(false);
+    EXPECT_FALSE(bat->arrow()->gameObject()->activeSelf());
 }
 
 TEST_F(BatteryTest, FiresFiftyBallsASecondUpToTheBallCount) {

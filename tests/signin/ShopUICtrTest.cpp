@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "tests/signin/SignInTestKit.h"
+#include "tests/ui/UsedUpLook.h"
 #include "ui/ShopUICtr.h"
 
 using engine::LogCapture;
@@ -81,12 +82,12 @@ TEST_F(ShopTest, DoubleCoinButtonIsDisabledForGoodOnceBought) {
     LogCapture log;
     ShopUICtr* shop = Open();
     EXPECT_EQ(log.Count(LogLevel::Info, "没有双倍金币"), 1);
-    EXPECT_TRUE(shop->btn_BuyStar5->interactable);
+    EXPECT_TRUE(uitest::LooksLive(shop->btn_BuyStar5.get()));
 
     ASSERT_TRUE(w.Tap("btnBuyStar5"));
     EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::DoubleCoin), "true");
     EXPECT_EQ(log.Count(LogLevel::Info, "有双倍金币"), 1);
-    EXPECT_FALSE(shop->btn_BuyStar5->interactable);
+    EXPECT_TRUE(uitest::LooksUsedUp(shop->btn_BuyStar5.get())) << "owned: grey, and says so";
     // A tap on it now asks the host for nothing.
     LogCapture taps;
     ASSERT_TRUE(w.Tap("btnBuyStar5"));
@@ -95,5 +96,5 @@ TEST_F(ShopTest, DoubleCoinButtonIsDisabledForGoodOnceBought) {
     ASSERT_TRUE(w.TapBackground());
     EXPECT_TRUE(w.ui->PopupNames().empty());
     Open();
-    EXPECT_FALSE(shop->btn_BuyStar5->interactable);
+    EXPECT_TRUE(uitest::LooksUsedUp(shop->btn_BuyStar5.get()));
 }

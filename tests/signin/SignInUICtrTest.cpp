@@ -11,6 +11,7 @@
 #include "services/NetTime.h"
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/signin/SignInTestKit.h"
+#include "tests/ui/UsedUpLook.h"
 #include "ui/SignInUICtr.h"
 #include "ui/StartUICtr.h"
 #include "ui/UsingUICtr.h"
@@ -43,7 +44,7 @@ TEST_F(SignInTest, FirstSignInUnlocksBallOneShowsItAndPlayStartsARunWithIt) {
     ASSERT_EQ(p->imgsList.size(), 7u);
     for (auto& img : p->imgsList) ASSERT_TRUE(img);
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "是否第一次签到：True"), 1);
-    EXPECT_TRUE(p->btn_SignIn->interactable);
+    EXPECT_TRUE(uitest::LooksLive(p->btn_SignIn.get()));
     EXPECT_EQ(MarksShown(p), 0);
 
     ASSERT_TRUE(w.Tap("btnSignIn"));
@@ -84,7 +85,7 @@ TEST_F(SignInTest, ReopeningTheSameDayDisablesTheButtonAndShowsTheMarks) {
     engine::LogCapture log;
     SignInUICtr* p = Open();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "是否第一次签到：False"));
-    EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_TRUE(uitest::LooksUsedUp(p->btn_SignIn.get())) << "taken today: grey, and says so";
     EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kSignedTodayText);
     EXPECT_EQ(MarksShown(p), 1);
     EXPECT_TRUE(p->imgsList[0]->enabled());
@@ -212,7 +213,7 @@ TEST(SignInTimeTest, TheButtonSaysTheTimeIsNotKnownUntilAValidAnswerArrives) {
     w.ui->OpenPanel<SignInUICtr>(ePanelType::Popup);
     w.rt.Advance(1);
     SignInUICtr* p = w.ui->TryGetUI<SignInUICtr>();
-    EXPECT_FALSE(p->btn_SignIn->interactable);
+    EXPECT_TRUE(uitest::LooksUsedUp(p->btn_SignIn.get())) << "grey, and says why";
     EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kFetchingTimeText);
     ASSERT_TRUE(w.Tap("btnSignIn"));
     EXPECT_EQ(w.game->SignInTime, 0);
@@ -230,8 +231,7 @@ TEST(SignInTimeTest, TheButtonSaysTheTimeIsNotKnownUntilAValidAnswerArrives) {
     w.time.SetBody(signintest::MenuWorld::kToday);
     w.ui->OpenPanel<SignInUICtr>(ePanelType::Popup);
     w.SettleTime();
-    EXPECT_TRUE(p->btn_SignIn->interactable);
-    EXPECT_EQ(p->txt_SignIn->text(), "签  到");
+    EXPECT_TRUE(uitest::LooksLive(p->btn_SignIn.get()));
     ASSERT_TRUE(w.Tap("btnSignIn"));
     EXPECT_EQ(w.game->SignInTime, 1);
     EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::LastSignInTime), "2019|3|7|14|5|9");

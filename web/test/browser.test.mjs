@@ -1,13 +1,17 @@
 // The browser build in headless Chromium with phone emulation, against the page served on
 // 127.0.0.1 with its time endpoint: the start menu with the day's sign-in, a purchase through
 // the page's payment stand-in, a run started by a tap and steered by a held finger, the back
-// navigation as the back key, progress kept over a reload, and a console without errors.
+// navigation as the back key, progress kept over a reload, and a console without errors;
+// the installable app: its manifest, its service worker, a reload with the network cut that
+// starts the game with its saved progress, and a new build's cache taking the old one's place.
 // Screenshots of the menu and of a run go to BALLSTREAM_WEB_SHOTS (default build-web/screens).
 //
 //   node --test web/test/     (after scripts/web; CHROMIUM may name the browser)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
@@ -30,51 +34,98 @@ function findChromium() {
 
 let server, origin, browser;
 
+/// The page server of `dir` on 127.0.0.1:`port` (0: a free one), listening.
+async function serve(dir, port = 0) {
+  const s = createServer({ dir, fixed: null });
+  await new Promise((resolve, reject) => {
+    s.once("error", reject);
+    s.listen(port, "127.0.0.1", resolve);
+  });
+  return s;
+}
+
+/// Stops a server at once, open connections too.
+async function stop(s) {
+  s.closeAllConnections();
+  await new Promise((resolve) => s.close(resolve));
+}
+
+/// A page server on one origin throughout whose network can be cut (every request is
+/// dropped unanswered, as by a host that is gone) and whose folder can be swapped for
+/// another build's.
+async function cuttableSite(dir) {
+  let files = createServer({ dir, fixed: null });
+  let cut = false;
+  const s = http.createServer((req, res) => {
+    if (cut) req.socket.destroy();
+    else files.emit("request", req, res);
+  });
+  await new Promise((resolve) => s.listen(0, "127.0.0.1", resolve));
+  return {
+    base: `http://127.0.0.1:${s.address().port}`,
+    cut() { cut = true; s.closeAllConnections(); },
+    restore(newDir) { files = createServer({ dir: newDir, fixed: null }); cut = false; },
+    close: () => stop(s),
+  };
+}
+
 before(async () => {
   assert.ok(fs.existsSync(path.join(webDir, "index.html")), `no build in ${webDir}: run scripts/web`);
   fs.mkdirSync(shots, { recursive: true });
-  server = createServer({ dir: webDir, fixed: null });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  server = await serve(webDir);
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
+  browser = await chromium.launch(launchOptions());
+});
+
+function launchOptions() {
+  return {
     executablePath: findChromium(),
     args: ["--disable-gpu", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
-  });
-});
+  };
+}
 
 after(async () => {
   await browser?.close();
   await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
 });
 
-/// A phone: a fresh profile (empty storage), portrait, touch, the console watched.
-async function openPhone(width, height) {
-  const context = await browser.newContext({
-    viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
-  });
+/// A phone: a fresh profile (empty storage), portrait, touch, the console watched. With
+/// `profile`, a browser of its own on that profile folder, as a user's browser is (a context
+/// of the shared browser is off the record, where apps are never offered for installing).
+async function openPhone(width, height, profile = null) {
+  const phone = { viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const context = profile
+    ? await chromium.launchPersistentContext(profile, { ...launchOptions(), ...phone })
+    : await browser.newContext(phone);
   // The page's analytics hook, as an embedding page would define it.
   await context.addInitScript(() => {
     window.analyticsSeen = [];
     window.BallstreamAnalytics = (event) => window.analyticsSeen.push(event);
   });
-  const page = await context.newPage();
+  const page = context.pages()[0] ?? (await context.newPage());
   const problems = [];
   page.on("console", (m) => {
-    if (m.type() === "error") problems.push(`console error: ${m.text()}`);
+    if (m.type() === "error") problems.push(`console error: ${m.text()} (${m.location().url})`);
   });
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  const failed = [];
+  page.on("requestfailed", (r) => failed.push(new URL(r.url()).pathname));
   const cdp = await context.newCDPSession(page);
-  return { context, page, problems, cdp };
+  return { context, page, problems, failed, cdp };
 }
 
-async function load(page) {
-  await page.goto(`${origin}/`);
+/// Opens the page (or reloads it) and waits for the start menu; with `netTime`, also for the
+/// time that came over the browser's fetch from the page's host.
+async function load(page, { base = origin, reload = false, netTime = true } = {}) {
+  if (reload) await page.reload();
+  else await page.goto(`${base}/`);
   await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
-  // The time came over the browser's fetch from the page's host and was read.
-  await waitState(page, (s) => s.window === "StartUICtr" && s.NetTime && s.NetTime.year >= 2000,
-                  "the start menu with the network time");
+  if (netTime)
+    await waitState(page, (s) => s.window === "StartUICtr" && s.NetTime && s.NetTime.year >= 2000,
+                    "the start menu with the network time");
+  else await waitState(page, (s) => s.window === "StartUICtr", "the start menu");
 }
 
 const state = (page) =>
@@ -135,6 +186,36 @@ async function takeSignIn(page) {
   await waitState(page, (st) => st.popups.length === 0, "the menu without popups");
 }
 
+/// Buys 300 stars in the shop through the page's payment stand-in; the shop is left open.
+async function buyStars(page, screenshot) {
+  await tap(page, "btnShop");
+  await waitState(page, (s) => s.popups.includes("ShopUICtr"), "the shop");
+  await tap(page, "btnBuyStar1");
+  await page.waitForSelector("#pay.show", { timeout: 5000 });
+  assert.match(await page.textContent("#pay-question"), /300/);
+  if (screenshot) await page.screenshot({ path: screenshot });
+  // A double tap on the card's confirm: the second touch lands on the card's fading dim,
+  // never on the shop beneath it.
+  const confirm = await page.locator("#pay-confirm").boundingBox();
+  const cx = confirm.x + confirm.width / 2, cy = confirm.y + confirm.height / 2;
+  await page.touchscreen.tap(cx, cy);
+  await page.touchscreen.tap(cx, cy);
+  let s = await waitState(page, (st) => st.GameMain.star === 300, "the 300 stars");
+  assert.equal(s.prefs.playerStar, 300);
+  assert.equal(s.purchases.requests[0].answer, "confirmed");
+  await page.waitForSelector("#pay", { state: "hidden", timeout: 5000 });
+  s = await state(page);
+  assert.equal(s.purchases.requests.length, 1, "the second tap asked for no purchase");
+  // A second answer from the page for the same purchase is refused; the stars stay 300.
+  const again = await page.evaluate(() =>
+    Module.ccall("bs_host_answer", "number", ["string", "number"], ["gold_300", 1]));
+  assert.equal(again, 0);
+  await page.waitForTimeout(300);
+  s = await state(page);
+  assert.equal(s.GameMain.star, 300);
+  return s;
+}
+
 /// Holds a finger on the field and sweeps it left and right for `ms`.
 async function steer(page, cdp, ms) {
   const [w, h] = (await page.evaluate(() => Module.ccall("bs_logical_size", "string", [], [])))
@@ -159,30 +240,7 @@ test("a phone plays, pays, goes back and keeps its progress over a reload", { ti
   for (const name of ["start", "account", "进入页面"]) assert.ok(seen.includes(name), `analytics ${name}: ${seen}`);
 
   // A purchase: the game asks the page, the page's payment screen confirms, stars arrive.
-  await tap(page, "btnShop");
-  await waitState(page, (s) => s.popups.includes("ShopUICtr"), "the shop");
-  await tap(page, "btnBuyStar1");
-  await page.waitForSelector("#pay.show", { timeout: 5000 });
-  assert.match(await page.textContent("#pay-question"), /300/);
-  await page.screenshot({ path: path.join(shots, "pay-360x640.png") });
-  // A double tap on the card's confirm: the second touch lands on the card's fading dim,
-  // never on the shop beneath it.
-  const confirm = await page.locator("#pay-confirm").boundingBox();
-  const cx = confirm.x + confirm.width / 2, cy = confirm.y + confirm.height / 2;
-  await page.touchscreen.tap(cx, cy);
-  await page.touchscreen.tap(cx, cy);
-  let s = await waitState(page, (st) => st.GameMain.star === 300, "the 300 stars");
-  assert.equal(s.prefs.playerStar, 300);
-  assert.equal(s.purchases.requests[0].answer, "confirmed");
-  await page.waitForSelector("#pay", { state: "hidden", timeout: 5000 });
-  s = await state(page);
-  assert.equal(s.purchases.requests.length, 1, "the second tap asked for no purchase");
-  // A second answer from the page for the same purchase is refused; the stars stay 300.
-  const again = await page.evaluate(() =>
-    Module.ccall("bs_host_answer", "number", ["string", "number"], ["gold_300", 1]));
-  assert.equal(again, 0);
-  await page.waitForTimeout(300);
-  assert.equal((await state(page)).GameMain.star, 300);
+  let s = await buyStars(page, path.join(shots, "pay-360x640.png"));
   await tap(page, "btnClose");
   await waitState(page, (st) => st.popups.length === 0, "the shop closed");
 
@@ -209,8 +267,7 @@ test("a phone plays, pays, goes back and keeps its progress over a reload", { ti
   // Everything committed has reached the browser's storage; a reload finds it.
   await page.waitForFunction(() => Module._bs_storage_idle() === 1, null, { timeout: 10000 });
   const saved = (await state(page)).prefs;
-  await page.reload();
-  await load(page);
+  await load(page, { reload: true });
   await page.waitForTimeout(1000);  // the start-up sign-in check has run
   s = await state(page);
   assert.equal(s.GameMain.star, 300);
@@ -236,6 +293,136 @@ test("a taller phone shows the menu and a run filling its screen", { timeout: 12
   await touch(cdp, "touchEnd");
   assert.deepEqual(problems, []);
   await context.close();
+});
+
+/// The build id in a served sw.js.
+function buildOf(dir) {
+  const m = /const BUILD = "([^"]+)";/.exec(fs.readFileSync(path.join(dir, "sw.js"), "utf8"));
+  assert.ok(m, `no build id in ${dir}/sw.js`);
+  return m[1];
+}
+
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+
+test("the installed app starts offline with its progress, and a new build replaces its cache",
+     { timeout: 240000 }, async () => {
+  // A server of its own, so that its network can be cut.
+  const site = await cuttableSite(webDir);
+  const base = site.base;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "ballstream-profile-"));
+  const next = fs.mkdtempSync(path.join(os.tmpdir(), "ballstream-next-build-"));
+  const { context, page, problems, failed, cdp } = await openPhone(360, 640, profile);
+  try {
+    await load(page, { base });
+
+    // The manifest as the browser reads it: no parse errors, the app's look, icons that load
+    // at their declared sizes; nothing keeps the browser from offering to install it.
+    const manifest = await cdp.send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, [], "manifest errors");
+    assert.equal(manifest.url, `${base}/manifest.webmanifest`);
+    const m = JSON.parse(manifest.data);
+    assert.equal(m.display, "standalone");
+    assert.equal(m.orientation, "portrait");
+    assert.equal(m.theme_color, "#141A33");
+    assert.equal(m.background_color, "#141A33");
+    assert.ok(m.icons.some((i) => i.sizes === "512x512" && i.purpose === "maskable"), "a maskable icon");
+    for (const icon of m.icons) {
+      const size = await page.evaluate(async (src) => {
+        const img = new Image();
+        img.src = src;
+        await img.decode();
+        return `${img.naturalWidth}x${img.naturalHeight}`;
+      }, new URL(icon.src, manifest.url).href);
+      assert.equal(size, icon.sizes, icon.src);
+    }
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, [], "installability errors");
+
+    // The worker is active, controls the page and holds this build's files in its cache.
+    const worker = await page.evaluate(async () => {
+      const r = await navigator.serviceWorker.ready;
+      return r.active.state;
+    });
+    assert.equal(worker, "activated");
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+    const build = buildOf(webDir);
+    assert.deepEqual(await cacheNames(page), [`ballstream-/${build}`]);
+
+    // Progress to keep: today's sign-in and a purchase, stored in the browser.
+    await takeSignIn(page);
+    await buyStars(page);
+    await page.waitForFunction(() => Module._bs_storage_idle() === 1, null, { timeout: 10000 });
+    const saved = (await state(page)).prefs;
+
+    // The network cut: the server answers nothing. A reload starts the game from the
+    // worker's cache, with the saved progress (the network time is simply not there).
+    site.cut();
+    await load(page, { reload: true, netTime: false });
+    let s = await state(page);
+    assert.equal(s.GameMain.star, 300);
+    assert.equal(s.prefs.playerStar, 300);
+    assert.equal(s.prefs.SigninTime, saved.SigninTime);
+    await page.screenshot({ path: path.join(shots, "offline-360x640.png") });
+    // Without the network time the game may offer the sign-in again; it is closed here.
+    await page.waitForTimeout(1000);
+    if ((await state(page)).popups.includes("SignInUICtr")) {
+      await tap(page, "btnClose");
+      await waitState(page, (st) => st.popups.length === 0, "the menu without popups");
+    }
+    await tap(page, "btnStart");
+    await waitState(page, (st) => st.window === "InGameUICtr" && st.GameMain.gameState === "playing",
+                    "a run started offline");
+    // Paused, so that what the run has paid stays put while the app is rebuilt.
+    await page.waitForTimeout(1500);
+    await tap(page, "btnStop");
+    await waitState(page, (st) => st.timeScale === 0, "the paused run");
+    await page.waitForFunction(() => Module._bs_storage_idle() === 1, null, { timeout: 10000 });
+    const paused = (await state(page)).prefs;
+
+    // A new build on the same origin: its worker fills its own cache, drops the old one, and
+    // the next offline start is the new page, the progress still there.
+    fs.cpSync(webDir, next, { recursive: true, filter: (f) => !f.includes(`${path.sep}screens`) });
+    fs.writeFileSync(path.join(next, "sw.js"),
+                     fs.readFileSync(path.join(next, "sw.js"), "utf8").replace(build, "next-build"));
+    fs.writeFileSync(path.join(next, "index.html"),
+                     fs.readFileSync(path.join(next, "index.html"), "utf8")
+                       .replace("<head>", '<head>\n<meta name="ballstream-test-build" content="next">'));
+    site.restore(next);
+    // The page asks for the update check that a later visit would make. The game's frames
+    // stop first: drawn in software here, they keep the browser so busy that its update
+    // job waits about a minute (it has nothing to do with the worker).
+    await page.evaluate(() => {
+      Module.pauseMainLoop();
+      return navigator.serviceWorker.getRegistration().then((r) => r.update());
+    });
+    const end = Date.now() + 30000;
+    let names = await cacheNames(page);
+    while (Date.now() < end && JSON.stringify(names) !== JSON.stringify(["ballstream-/next-build"])) {
+      await page.waitForTimeout(200);
+      names = await cacheNames(page);
+    }
+    assert.deepEqual(names, ["ballstream-/next-build"], "the new build's cache alone");
+    // This time the browser is offline too, as a phone in flight mode.
+    site.cut();
+    await context.setOffline(true);
+    await load(page, { reload: true, netTime: false });
+    assert.equal(await page.locator('meta[name="ballstream-test-build"]').count(), 1, "the new page");
+    s = await state(page);
+    assert.equal(s.prefs.playerStar, paused.playerStar);
+    assert.equal(s.prefs.SigninTime, saved.SigninTime);
+    assert.ok(s.GameMain.star >= 300, `stars ${s.GameMain.star}`);
+
+    // Offline, only the time host was out of reach: every other file came from the cache.
+    // Without its time the game logs that the day went back (to 0), as its rules say.
+    assert.deepEqual([...new Set(failed)], ["/cgi-bin/cgi_svrtime"], "requests that failed");
+    const unexpected = problems.filter((p) => !p.includes("/cgi-bin/cgi_svrtime") && !p.includes("时间错误！！！"));
+    assert.deepEqual(unexpected, []);
+  } finally {
+    await context.close();
+    await site.close();
+    fs.rmSync(next, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
 });
 
 test("the game's fixed step at 150 balls, timed in the browser", { timeout: 180000 }, async () => {
