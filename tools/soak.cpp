@@ -2,7 +2,9 @@
 // keys and purchase results over every screen, and checks that memory stays flat. Each run
 // is the whole app (start-up, scene, store) driven by a random input script through the real
 // input path; a run that quits (the quit popup) or reaches its length makes way for the next
-// on the same data folder, so progress, purchases and the store carry over. Each run has a
+// on the same data folder, so progress, purchases and the store carry over. The first run
+// tours every panel, opening each in turn amid the random input (so a slow machine too has
+// been over every screen, and the caches are warm before memory is judged). Each run has a
 // local time host on a day of its own (so the daily sign-in comes up again). Frames are drawn
 // now and then, so that the renderer takes part.
 //
@@ -56,6 +58,17 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "engine/ui/UIHitTest.h"
 #include "framework/Singleton.h"
 #include "framework/ui/QUISingleton.h"
+#include "ui/InGameUICtr.h"
+#include "ui/PauseUICtr.h"
+#include "ui/QuitUICtr.h"
+#include "ui/RestarUICtr.h"
+#include "ui/SettlementUICtr.h"
+#include "ui/ShopUICtr.h"
+#include "ui/SignInUICtr.h"
+#include "ui/SkinUICtr.h"
+#include "ui/StartUICtr.h"
+#include "ui/UpgradeUICtr.h"
+#include "ui/UsingUICtr.h"
 
 namespace fs = std::filesystem;
 using engine::Vector2;
@@ -71,6 +84,28 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kDrawEvery = 30;                  ///< frames between two drawn frames
 constexpr size_t kHeapSlack = size_t{3} << 20;  ///< growth allowed after the warm-up
+/// The tour of the first run: every panel opened in turn (popups over the start menu), with
+/// the random input going on, every kTourStep seconds of play.
+constexpr double kTourStep = 3.0;
+using Opener = void (*)(QUISingleton*);
+template <class T>
+void OpenOverMenu(QUISingleton* ui) {
+    ui->OpenPanel<StartUICtr>(ePanelType::Window);
+    ui->OpenPanel<T>(ePanelType::Popup);
+}
+const Opener kTour[] = {
+    [](QUISingleton* ui) { ui->OpenPanel<StartUICtr>(ePanelType::Window); },
+    [](QUISingleton* ui) { ui->OpenPanel<SkinUICtr>(ePanelType::Window); },
+    [](QUISingleton* ui) { ui->OpenPanel<UpgradeUICtr>(ePanelType::Window); },
+    [](QUISingleton* ui) { ui->OpenPanel<SettlementUICtr>(ePanelType::Window); },
+    OpenOverMenu<ShopUICtr>,
+    OpenOverMenu<SignInUICtr>,
+    OpenOverMenu<UsingUICtr>,
+    [](QUISingleton* ui) { ui->OpenPanel<InGameUICtr>(ePanelType::Window); },
+    [](QUISingleton* ui) { ui->OpenPanel<PauseUICtr>(ePanelType::Popup); },
+    [](QUISingleton* ui) { ui->OpenPanel<RestarUICtr>(ePanelType::Popup); },
+    OpenOverMenu<QuitUICtr>,  // last: a tap on its button may end the run
+};
 const char* const kPanels[] = {"StartUICtr", "InGameUICtr",     "PauseUICtr", "RestarUICtr",
                                "SkinUICtr",  "SettlementUICtr", "ShopUICtr",  "UpgradeUICtr",
                                "QuitUICtr",  "SignInUICtr",     "UsingUICtr"};
@@ -146,15 +181,17 @@ void RegisterTapAny() {
 
 /// How a run's input is made up.
 enum class Style {
+    Idler,     ///< a run started for it (--autostart) and no input for 90 s, so that it
+               ///< fails and brings the revive and settlement screens; then taps on widgets
+               ///< (it comes first, so that a slow machine sees those screens too)
     Wanderer,  ///< everything: taps anywhere and on widgets, drags, keys, purchase results
     Player,    ///< plays on: aims most of the time, taps widgets, never the back key
-    Idler,     ///< a run started for it (--autostart); a tap on a widget now and then, so
-               ///< that its runs fail soon and bring the revive and settlement screens
 };
 
 /// A script of `seconds` of random input in `style`: taps on widgets and anywhere, drags and
-/// held fingers (aiming), the back and test keys, purchase results (known keys and not).
-std::string RandomScript(uint64_t seed, double seconds, Style style) {
+/// held fingers (aiming), the back (unless not `backKey`) and test keys, purchase results
+/// (known keys and not).
+std::string RandomScript(uint64_t seed, double seconds, Style style, bool backKey) {
     std::mt19937_64 rng(seed);
     auto real = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng); };
     auto point = [&](double yMin) {
@@ -166,8 +203,8 @@ std::string RandomScript(uint64_t seed, double seconds, Style style) {
     std::ostringstream out;
     out.setf(std::ios::fixed);
     out.precision(3);
-    for (double t = 0.3; t < seconds;
-         t += style == Style::Idler ? real(6.0, 25.0) : real(0.05, 0.6)) {
+    for (double t = style == Style::Idler ? 90.0 : 0.3; t < seconds;
+         t += style == Style::Idler ? real(2.0, 6.0) : real(0.05, 0.6)) {
         double pick = real(0, 1);
         if (style == Style::Player) pick = pick < 0.25 ? 0.0 : pick < 0.95 ? 0.7 : 0.97;
         if (style == Style::Idler) pick = 0.0;
@@ -185,7 +222,7 @@ std::string RandomScript(uint64_t seed, double seconds, Style style) {
             out << "{\"at\": " << t + hold << ", \"up\": " << point(kHeight * 0.2) << "}\n";
             t += hold;
         } else if (pick < 0.93) {
-            out << "{\"at\": " << t << ", \"key\": \"back\"}\n";
+            if (backKey) out << "{\"at\": " << t << ", \"key\": \"back\"}\n";
         } else if (pick < 0.96) {
             out << "{\"at\": " << t << ", \"key\": \"T\"}\n";
         } else {
@@ -251,8 +288,8 @@ struct RunResult {
 };
 
 RunResult RunOnce(const fs::path& dataDir, const fs::path& scriptPath, uint64_t seed,
-                  double seconds, bool autostart, const std::string& timeUrl, double wallEnd,
-                  std::set<std::string>& seen) {
+                  double seconds, bool autostart, bool tour, const std::string& timeUrl,
+                  double wallEnd, std::set<std::string>& seen) {
     engine::AppSettings settings;
     settings.headless = true;
     settings.seed = seed;
@@ -269,12 +306,19 @@ RunResult RunOnce(const fs::path& dataDir, const fs::path& scriptPath, uint64_t 
         engine::App app(settings);
         if (app.Start()) {
             auto* render = app.runtime().GetModule<engine::RenderModule>();
+            size_t toured = 0;
             for (int64_t frame = 0; app.RunFrame(); ++frame) {
+                const double played = app.runtime().time().unscaledTime;
+                QUISingleton* ui = QUISingleton::Instance();
+                if (tour && toured < sizeof kTour / sizeof *kTour && ui->isLoadFinish &&
+                    played >= kTourStep * static_cast<double>(toured + 1)) {
+                    kTour[toured++](ui);
+                    render->Draw(app.runtime());
+                }
                 if (frame % kDrawEvery == 0) {
                     render->Draw(app.runtime());
                     r.peakHeap = std::max(r.peakHeap, LiveHeap());
                 }
-                QUISingleton* ui = QUISingleton::Instance();
                 seen.insert(ui->WindowName());
                 for (const std::string& p : ui->PopupNames()) seen.insert(p);
                 if (Now() > wallEnd) break;
@@ -332,12 +376,16 @@ int main(int argc, char** argv) {
     for (; Now() < wallEnd; ++run) {
         const uint64_t runSeed = seed * 1000003u + static_cast<uint64_t>(run);
         const fs::path script = dir / ("run" + std::to_string(run) + ".jsonl");
-        const Style style = static_cast<Style>(run % 3);
-        std::ofstream(script) << RandomScript(runSeed, runSeconds, style);
+        // The first run tours every panel amid wandering input; then the styles take turns.
+        const bool tour = run == 0;
+        const Style style = tour ? Style::Wanderer : static_cast<Style>((run - 1) % 3);
+        const double length =
+            tour ? kTourStep * static_cast<double>(sizeof kTour / sizeof *kTour + 1) : runSeconds;
+        std::ofstream(script) << RandomScript(runSeed, length, style, !tour);
         TimeHost time(dir, run);
         if (time.url().empty()) std::printf("soak: run %d has no time host\n", run);
-        const RunResult r = RunOnce(dir / "data", script, runSeed, runSeconds,
-                                    style == Style::Idler, time.url(), wallEnd, seen);
+        const RunResult r = RunOnce(dir / "data", script, runSeed, length, style == Style::Idler,
+                                    tour, time.url(), wallEnd, seen);
         const size_t after = LiveHeap();
         played += r.gameSeconds;
         std::printf(
