@@ -69,6 +69,19 @@ protected:
 
 }  // namespace
 
+TEST_F(AppEndToEndTest, HeadlessRunEndsOnSigtermAndStillWritesItsDump) {
+    // A long run told to stop after a second (TERM); were the signal ignored, KILL would end
+    // it ten seconds later (status 137) with no dump written.
+    const std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout ") +
+                            "--preserve-status -k 10 1 '" + BALLSTREAM_EXE + "' --data-dir '" +
+                            Path("data") + "' --headless --seconds 100000 --dump-state '" +
+                            Path("s.json") + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Dump()["window"], "StartUICtr");
+}
+
 TEST_F(AppEndToEndTest, HeadlessRunShowsTheStartMenuAndWritesScreenshotAndDump) {
     ASSERT_EQ(Run("--headless --seconds 2 --seed 7 --screenshot '" + Path("out.png") +
                   "' --dump-state '" + Path("s.json") + "'"),
