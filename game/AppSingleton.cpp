@@ -7,6 +7,7 @@
 #include "framework/QEventSingleton.h"
 #include "framework/audio/AudioName.h"
 #include "framework/audio/QAudioSingleton.h"
+#include "framework/data/QLanguageSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "framework/storage/QSaveSingleton.h"
 #include "framework/ui/QUISingleton.h"
@@ -22,6 +23,9 @@
 BS_REGISTER_COMPONENT(AppSingleton);
 
 void AppSingleton::Awake() {
+    // The texts first: every panel shows them from its creation on.
+    const engine::App* app = engine::App::Current();
+    QLanguageSingleton::Instance()->Init(app ? app->settings().language : std::string());
     NetTime::Instance()->Init();
     // The panel manager has no scene object of its own; its loading routine runs on the
     // game controller's.
