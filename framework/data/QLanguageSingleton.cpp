@@ -185,6 +185,12 @@ void QLanguageSingleton::ChangeLanguageType(eLanguageType _Type) {
     engine::Log::Info("Language: " + Current()->code + ", the player's choice");
 }
 
+bool QLanguageSingleton::HasText(const std::string& key) const {
+    for (const auto& [type, texts] : _dicAllLanguage)
+        if (texts->Contains(key)) return true;
+    return false;
+}
+
 const std::string& QLanguageSingleton::GetText(const std::string& key) {
     if (_dicAllLanguage.empty()) {
         // Nothing loaded (a screen built without the start-up): the key, said once.

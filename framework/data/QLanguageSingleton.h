@@ -67,6 +67,8 @@ public:
     /// Selects a loaded language for this process only (nothing saved).
     void UseLanguage(eLanguageType _Type);
 
+    /// True when some language has a text for `key`.
+    bool HasText(const std::string& key) const;
     /// The current language's text of `key`; see the fallback above.
     const std::string& GetText(const std::string& key);
     /// GetText with each "{n}" replaced by `args[n]` ("{n}" with no argument stays).
