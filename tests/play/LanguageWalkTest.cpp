@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "game/GameMain.h"
 #include "tests/data/ScriptCheck.h"
 #include "tests/play/ShippedGameKit.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/services/TimeServerKit.h"
 
 namespace {
@@ -237,3 +239,59 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalkTest,
                              return std::string(info.param.language) + "_" +
                                     std::to_string(info.param.height);
                          });
+
+namespace {
+
+/// What a player reads on `panel` under `key` (or on the widget named `key`), "" if nothing.
+std::string Shown(const char* panel, const char* key) {
+    const nlohmann::json dump = engine::StateDump::Collect();
+    for (const auto& screen : dump["screenTexts"])
+        if (screen["panel"] == panel)
+            for (const auto& t : screen["texts"])
+                if (t.value("key", "") == key || t["name"] == key) return t["text"];
+    return "";
+}
+
+/// Starts the game on `dataDir` with the system's language set to Chinese, no --lang.
+std::unique_ptr<ShippedGame> StartInChineseSystem(const std::string& dataDir) {
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    ::setenv("LC_ALL", "zh_CN.UTF-8", 1);
+    GameOptions o;
+    o.autostart = false;
+    o.language = "";
+    o.dataDir = dataDir;
+    auto g = std::make_unique<ShippedGame>(o);
+    if (old)
+        ::setenv("LC_ALL", saved.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    g->Frames(40);
+    return g;
+}
+
+}  // namespace
+
+TEST(LanguageSwitchTest, TheSettingsListSwitchesEveryScreenAtOnceAndTheChoiceLasts) {
+    prefs_test::TempDir data;
+    {
+        std::unique_ptr<ShippedGame> g = StartInChineseSystem(data.path());
+        EXPECT_EQ(Shown("StartUICtr", "menu.start"), "开始游戏");
+        ASSERT_TRUE(g->Tap("btnSet"));
+        g->Frames(30);
+        EXPECT_EQ(Shown("StartUICtr", "txtLanguage"), "中");
+        ASSERT_TRUE(g->Tap("btnLanguage"));
+        // The open menu changes at once, the switch with it.
+        EXPECT_EQ(Shown("StartUICtr", "menu.start"), "Play");
+        EXPECT_EQ(Shown("StartUICtr", "menu.best"), "Best");
+        EXPECT_EQ(Shown("StartUICtr", "txtLanguage"), "EN");
+        // A screen made in Chinese before shows English when it opens again.
+        ASSERT_TRUE(g->Tap("btnShop"));
+        EXPECT_EQ(Shown("ShopUICtr", "shop.title"), "Shop");
+        ASSERT_TRUE(g->Tap("btnClose"));
+        EXPECT_EQ(engine::StateDump::Collect()["prefs"]["_keyLanguageType"], 0);
+    }
+    // The choice outlasts the process and wins over the system's language.
+    std::unique_ptr<ShippedGame> g = StartInChineseSystem(data.path());
+    EXPECT_EQ(Shown("StartUICtr", "menu.start"), "Play");
+}
