@@ -6,6 +6,11 @@
 namespace engine {
 
 int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message) {
+    return ParseAppOptions(argc, argv, out, message, nullptr);
+}
+
+int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message,
+                    const ExtraOptions& extra) {
     CLI::App cli{"Ballstream: a portrait ball-launching brick breaker.", "ballstream"};
     AppSettings s;
     uint64_t seed = 0;
@@ -55,6 +60,7 @@ int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::st
                 return ok ? std::string() : std::string("must be 32 upper-case hexadecimal digits");
             },
             "KEY"));
+    if (extra) extra(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+namespace CLI {
+class App;
+}
 
 namespace engine {
 
@@ -37,5 +42,11 @@ struct AppSettings {
 /// exit with the returned code (0 after --help, non-zero after a bad option, with the
 /// message in `message`).
 int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message);
+
+/// Adds options of a layer above the engine (the bot's) to the same command line, so that
+/// --help lists them and a bad value is an error like any other.
+using ExtraOptions = std::function<void(CLI::App&)>;
+int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message,
+                    const ExtraOptions& extra);
 
 }  // namespace engine

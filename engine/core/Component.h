@@ -106,6 +106,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableDelivered_ = false;  ///< OnEnable ran and OnDisable has not yet
+    bool destroyDelivered_ = false;  ///< OnDestroy ran (or is no longer due)
     int registryIndex_ = -1;
 };
 

@@ -9,61 +9,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Layers.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
 
 namespace engine {
 namespace {
 
+using namespace ui_build;
+
 /// Above every panel and popup of the game.
 constexpr int kOverlaySortingOrder = 1000;
-
-Color Hex(const char* hex) {
-    Color c;
-    Color::FromHex(hex, c);
-    return c;
-}
-
-GameObject* RectObject(Scene& scene, const std::string& name, Transform* parent, Vector2 anchorMin,
-                       Vector2 anchorMax, Vector2 pos, Vector2 size) {
-    GameObject* go = scene.CreateObject(name, parent);
-    go->layer = LayerNames::kTopUI;  // blocks aiming like the game's top UI
-    RectData& r = go->transform().MakeRect();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return go;
-}
-
-GameObject* Stretch(Scene& scene, const std::string& name, Transform* parent, Vector2 pos = {},
-                    Vector2 inset = {}) {
-    return RectObject(scene, name, parent, {0, 0}, {1, 1}, pos, inset);
-}
-
-Image* AddImage(GameObject* go, const char* color, const char* sprite = "", float border = 0,
-                bool raycast = false) {
-    auto* img = go->AddComponent<Image>();
-    img->SetColor(Hex(color));
-    img->SetRaycastTarget(raycast);
-    if (*sprite) {
-        img->sprite = sprite;
-        img->type = ImageType::Sliced;
-        for (float& b : img->border) b = border;
-    }
-    return img;
-}
-
-Text* AddText(GameObject* go, const std::string& text, int size, const char* color, bool bold) {
-    auto* t = go->AddComponent<Text>();
-    t->SetText(text);
-    t->SetFontSize(size);
-    t->SetBold(bold);
-    t->SetColor(Hex(color));
-    t->SetRaycastTarget(false);
-    // Longer words (another language, a long product name) wrap, and shrink if they must.
-    t->wrap = true;
-    t->autoShrink = true;
-    return t;
-}
 
 /// A two-tone button: the darker edge is the button's own image, the face sits above it.
 Button* AddButton(Scene& scene, const std::string& name, Transform* card, float x, const char* edge,

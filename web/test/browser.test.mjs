@@ -198,11 +198,17 @@ async function buyStars(page, screenshot) {
   assert.match(await page.textContent("#pay-question"), /300/);
   if (screenshot) await page.screenshot({ path: screenshot });
   // A double tap on the card's confirm: the second touch lands on the card's fading dim,
-  // never on the shop beneath it.
+  // never on the shop beneath it. Both touches are judged in one turn of the page, so a slow
+  // machine cannot spread them further apart than a finger would.
   const confirm = await page.locator("#pay-confirm").boundingBox();
   const cx = confirm.x + confirm.width / 2, cy = confirm.y + confirm.height / 2;
-  await page.touchscreen.tap(cx, cy);
-  await page.touchscreen.tap(cx, cy);
+  const second = await page.evaluate(([x, y]) => {
+    document.getElementById("pay-confirm").click();
+    const under = document.elementFromPoint(x, y);
+    under.click();
+    return under.id;
+  }, [cx, cy]);
+  assert.equal(second, "pay", "the second touch lands on the card's dim");
   let s = await waitState(page, (st) => st.GameMain.star === 300, "the 300 stars");
   assert.equal(s.prefs.playerStar, 300);
   assert.equal(s.purchases.requests[0].answer, "confirmed");
