@@ -49,7 +49,12 @@ struct QLanguageKey {
         return "product." + key + ".description";
     }
 
-    /// Every key above (the product keys excepted), for the completeness check.
+    /// "notice.<key>.title" and "notice.<key>.body": a notice (engine NoticeText.key) as the
+    /// player reads it.
+    static std::string NoticeTitle(const std::string& key) { return "notice." + key + ".title"; }
+    static std::string NoticeBody(const std::string& key) { return "notice." + key + ".body"; }
+
+    /// Every key above (the product and notice keys excepted), for the completeness check.
     static std::vector<std::string> All() {
         return {NumThousand,  NumMillion, NumBillion,   NumDecimal,         Price,
                 SkinUse,      SkinInUse,  SignInDone,   SignInFetchingTime, SignInUnknownTime,

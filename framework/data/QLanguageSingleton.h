@@ -51,7 +51,7 @@ public:
     /// The text tables of every language, in this order; a table's file may be missing (its
     /// texts then come from another language).
     inline static const std::vector<std::string> textTableNames = {
-        "Common", "Menu", "Skins", "SignIn", "Shop", "Run", "Results", "Host", "Page"};
+        "Common", "Menu", "Skins", "SignIn", "Shop", "Run", "Results", "Host", "Notices", "Page"};
     /// The resource with the list of languages.
     inline static const std::string languageListName = "Languages";
 

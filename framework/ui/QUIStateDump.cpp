@@ -1,8 +1,10 @@
 // The panel manager's part of the state dump: the current window, the open popups, and the
-// texts that each of them shows (with the desktop host's purchase overlay, when it is up).
+// texts that each of them shows (with the desktop host's purchase overlay and a notice, when
+// one is up).
 #include "engine/app/StateDump.h"
 #include "engine/core/Runtime.h"
 #include "engine/host/DesktopHost.h"
+#include "engine/ui/Notices.h"
 #include "framework/data/QLanguageSingleton.h"
 #include "framework/data/QLanguageText.h"
 #include "framework/ui/QUISingleton.h"
@@ -33,12 +35,16 @@ static engine::detail::StateDumpRegistrar screenTexts("screenTexts", [] {
         add(ui->_nowPopup.get(), "window");
         for (const auto& p : ui->_stackAllPopup) add(p.get(), "popup");
     }
+    // The engine's own cards over the panels: the purchase question and a notice.
     if (engine::Runtime* rt = engine::Runtime::CurrentOrNull())
-        if (engine::GameObject* overlay = rt->scene().Find(engine::DesktopHost::kOverlayName))
-            if (overlay->activeInHierarchy())
-                list.push_back({{"panel", overlay->name},
-                                {"type", "overlay"},
-                                {"texts", QLanguageText::ShownTexts(overlay)}});
+        for (const auto& [name, type] :
+             {std::pair<const char*, const char*>{engine::DesktopHost::kOverlayName, "overlay"},
+              {engine::NoticeModule::kCardName, "notice"}})
+            if (engine::GameObject* card = rt->scene().Find(name))
+                if (card->activeInHierarchy())
+                    list.push_back({{"panel", card->name},
+                                    {"type", type},
+                                    {"texts", QLanguageText::ShownTexts(card)}});
     return list;
 });
 

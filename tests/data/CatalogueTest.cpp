@@ -90,6 +90,12 @@ TEST_F(CatalogueTest, EveryKeyAskedForHasItsText) {
             TemplateKeys(nlohmann::json::parse(std::ifstream(entry.path())), keys);
     EXPECT_GT(keys.size(), 60u);
     for (const std::string& k : QLanguageKey::All()) keys.insert(k);
+    // The engine's storage notices, by the keys it raises them with.
+    for (const char* notice : {"storage.damaged", "storage.unreadable", "storage.readOnly",
+                               "storage.notAFile", "storage.diskFull", "storage.writeFailed"}) {
+        keys.insert(QLanguageKey::NoticeTitle(notice));
+        keys.insert(QLanguageKey::NoticeBody(notice));
+    }
     for (const SDKProduct& p : SDKManager::Products()) {
         keys.insert(QLanguageKey::ProductName(p.key));
         keys.insert(QLanguageKey::ProductDescription(p.key));

@@ -12,6 +12,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +27,7 @@
 #include "engine/host/HostModule.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderModule.h"
+#include "engine/ui/Notices.h"
 #include "engine/ui/Text.h"
 #include "framework/data/QLanguageSingleton.h"
 #include "framework/ui/QUIPanel.h"
@@ -69,8 +72,9 @@ public:
         if (ui->_nowPopup) CheckFit(ui->_nowPopup->gameObject(), where);
         for (const auto& p : ui->_stackAllPopup)
             if (p) CheckFit(p->gameObject(), where);
-        if (engine::GameObject* o = g_.scene().Find(engine::DesktopHost::kOverlayName))
-            CheckFit(o, where);
+        for (const char* card :
+             {engine::DesktopHost::kOverlayName, engine::NoticeModule::kCardName})
+            if (engine::GameObject* o = g_.scene().Find(card)) CheckFit(o, where);
         if (const char* dir = std::getenv("BALLSTREAM_WALK_SHOTS")) {
             char name[32];
             std::snprintf(name, sizeof name, "%s_%d_%02d_", language_.c_str(), height_, ++looks_);
@@ -239,6 +243,28 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalkTest,
                              return std::string(info.param.language) + "_" +
                                     std::to_string(info.param.height);
                          });
+
+TEST_P(LanguageWalkTest, TheStorageNoticeSpeaksThePlayersLanguage) {
+    // A link where the save file belongs: the game plays on in memory and says so.
+    prefs_test::TempDir data, outside;
+    std::ofstream(outside.file("prefs.sqlite")) << "precious";
+    std::filesystem::create_symlink(outside.file("prefs.sqlite"), data.file("prefs.sqlite"));
+    GameOptions o;
+    o.autostart = false;
+    o.language = GetParam().language;
+    o.height = GetParam().height;
+    o.dataDir = data.path();
+    ShippedGame g(o);
+    ASSERT_TRUE(g.started());
+    g.Frames(30);
+    Walk w(g, GetParam().language, GetParam().height);
+    w.Look("the storage notice");
+    EXPECT_TRUE(w.seen().count(engine::NoticeModule::kCardName));
+    // The record of what was raised keeps its words, as the log does.
+    const nlohmann::json notices = engine::StateDump::Collect()["notices"];
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0]["latin"], "Progress cannot be saved");
+}
 
 namespace {
 
