@@ -127,16 +127,23 @@ struct WalkCase {
     int height;
 };
 
-class LanguageWalkTest : public ::testing::TestWithParam<WalkCase> {};
+class LanguageWalkTest : public ::testing::TestWithParam<WalkCase> {
+protected:
+    /// The game in the case's language and height, left at the start menu.
+    static GameOptions Options() {
+        GameOptions o;
+        o.autostart = false;
+        o.language = GetParam().language;
+        o.height = GetParam().height;
+        return o;
+    }
+};
 
 }  // namespace
 
 TEST_P(LanguageWalkTest, EveryScreenSpeaksOneLanguageAndEveryTextFits) {
     services_test::TimeServer time("2024-03-01 10:00:00");
-    GameOptions o;
-    o.autostart = false;
-    o.language = GetParam().language;
-    o.height = GetParam().height;
+    GameOptions o = Options();
     o.timeUrl = time.host();
     ShippedGame g(o);
     ASSERT_TRUE(g.started());
@@ -249,10 +256,7 @@ TEST_P(LanguageWalkTest, TheStorageNoticeSpeaksThePlayersLanguage) {
     prefs_test::TempDir data, outside;
     std::ofstream(outside.file("prefs.sqlite")) << "precious";
     std::filesystem::create_symlink(outside.file("prefs.sqlite"), data.file("prefs.sqlite"));
-    GameOptions o;
-    o.autostart = false;
-    o.language = GetParam().language;
-    o.height = GetParam().height;
+    GameOptions o = Options();
     o.dataDir = data.path();
     ShippedGame g(o);
     ASSERT_TRUE(g.started());
