@@ -311,6 +311,18 @@ function inLanguage(text, code) {
   return !/[A-Za-z]/.test(text.replace(/Ballstream|\d[kmb]\b|\bv\d+(\.\d+)*/g, ""));
 }
 
+/// Waits until the widget `name` is on screen and has stopped moving.
+async function settled(page, name) {
+  let last = null;
+  for (let i = 0; i < 100; ++i) {
+    const now = JSON.stringify(await widget(page, name));
+    if (now !== "null" && now === last) return;
+    last = now;
+    await page.waitForTimeout(150);
+  }
+  assert.fail(`${name} did not come to rest`);
+}
+
 /// Every text the game shows now is in `code`; returns the texts of `panel`.
 async function gameTexts(page, code, panel) {
   const s = await state(page);
@@ -371,7 +383,8 @@ for (const lang of LANGUAGES) {
     // the language for its next load.
     const next = lang.code === "en" ? "zh" : "en";
     await tap(page, "btnSet");
-    await page.waitForTimeout(600);
+    // The list slides open a step each frame: the switch is tapped where it comes to rest.
+    await settled(page, "btnLanguage");
     await tap(page, "btnLanguage");
     await waitState(page, (st) => st.language.current === next, "the other language");
     await gameTexts(page, next, "StartUICtr");
