@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "framework/data/QLanguageSingleton.h"
 #include "framework/storage/StateStorage.h"
 #include "game/CreateCtr.h"
 #include "game/Economy.h"
@@ -131,14 +132,18 @@ int GameMain::CoinNum() const {
 }
 
 std::string GameMain::CountShowChange(int count) {
-    auto shortened = [count](int unit, const char* suffix) {
-        return std::to_string(count / unit) + "." + std::to_string((count % unit) / (unit / 10)) +
-               suffix;
-    };
     if (count <= 9999) return std::to_string(count);
-    if (count <= 999999) return shortened(1000, "k");
-    if (count <= 999999999) return shortened(1000000, "m");
-    return shortened(1000000000, "b");
+    // The suffixes and the decimal point are the language's ("k", "m", "b", ".").
+    static const QNumberStyle kDefault;
+    const QNumberStyle& words =
+        QLanguageSingleton::HasInstance() ? QLanguageSingleton::Instance()->Numbers() : kDefault;
+    auto shortened = [count, &words](int unit, const std::string& suffix) {
+        return std::to_string(count / unit) + words.decimal +
+               std::to_string((count % unit) / (unit / 10)) + suffix;
+    };
+    if (count <= 999999) return shortened(1000, words.thousand);
+    if (count <= 999999999) return shortened(1000000, words.million);
+    return shortened(1000000000, words.billion);
 }
 
 // --- unlocks and new-item marks -------------------------------------------------------------

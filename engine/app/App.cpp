@@ -28,36 +28,42 @@ static App* g_app = nullptr;
 
 namespace {
 
-/// What the player is told when saved progress does not reach the store's file.
+/// What the player is told when saved progress does not reach the store's file. The key
+/// names the notice to the game, which shows it in the player's language.
 NoticeText StorageNotice(StorageTrouble trouble) {
     const NoticeText cannotSave{"无法保存进度", "Progress cannot be saved", ""};
     const NoticeText notNow{"暂时无法保存进度", "Progress cannot be saved right now", ""};
     switch (trouble) {
         case StorageTrouble::Damaged:
-            return {
-                "存档已损坏", "The saved progress was damaged",
-                "损坏的存档已另存一份，游戏从头开始。\nIt was set aside; the game starts anew."};
+            return {"存档已损坏", "The saved progress was damaged",
+                    "损坏的存档已另存一份，游戏从头开始。\nIt was set aside; the game starts anew.",
+                    "storage.damaged"};
         case StorageTrouble::Unreadable:
             return {cannotSave.title, cannotSave.latin,
-                    "没有读取存档的权限，本次进度不会保存。\nNo permission to read the save file."};
+                    "没有读取存档的权限，本次进度不会保存。\nNo permission to read the save file.",
+                    "storage.unreadable"};
         case StorageTrouble::ReadOnly:
             return {cannotSave.title, cannotSave.latin,
-                    "存档是只读的，本次进度不会保存。\nThe save file or its folder is read-only."};
+                    "存档是只读的，本次进度不会保存。\nThe save file or its folder is read-only.",
+                    "storage.readOnly"};
         case StorageTrouble::NotAFile:
             return {cannotSave.title, cannotSave.latin,
                     "存档的位置上是一个链接，本次进度不会保存。\nA link stands where the save file "
-                    "belongs."};
+                    "belongs.",
+                    "storage.notAFile"};
         case StorageTrouble::DiskFull:
             return {notNow.title, notNow.latin,
                     "存储空间已满，进度先留在内存中，有空间后自动保存。\nThe disk is full; it is "
-                    "saved once there is room."};
+                    "saved once there is room.",
+                    "storage.diskFull"};
         case StorageTrouble::WriteFailed:
         case StorageTrouble::None:
             break;
     }
     return {notNow.title, notNow.latin,
             "写入存档失败，进度先留在内存中，稍后自动重试。\nWriting the save file failed; it is "
-            "tried again."};
+            "tried again.",
+            "storage.writeFailed"};
 }
 
 /// Tells the player about storage trouble, once for each kind of it.

@@ -30,6 +30,9 @@ struct AppSettings {
     std::string timeUrl;       ///< network time host, "http://HOST[:PORT]"
     std::string host;  ///< purchase answer: "confirm", "cancel" or "ask"; "" = ask with a window, confirm headless
     bool autostart = false;    ///< start a run as soon as the start menu is shown
+    /// The language of this session ("en", "zh"): a language code, checked against the
+    /// game's languages at start-up; "" = the saved choice, else the system's language.
+    std::string language;
     /// Application key of the analytics service: 32 upper-case hexadecimal characters, from
     /// --analytics-key or BALLSTREAM_ANALYTICS_KEY; "" = none issued. Never logged in full.
     std::string analyticsKey;

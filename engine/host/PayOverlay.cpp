@@ -58,19 +58,17 @@ GameObject* BuildPayOverlay(Scene& scene, const std::string& name, const std::st
     GameObject* header = RectObject(scene, "Header", c, {0, 1}, {1, 1}, {0, -4}, {-8, 200});
     header->transform().rect()->pivot = {0.5f, 1};
     AddImage(header, "#262E63", "UI/round40", 40);
-    AddText(RectObject(scene, "txtTitle", c, {0.5f, 1}, {0.5f, 1}, {0, -80}, {760, 90}), "购买", 72,
-            "#FFFFFF", true);
-    AddText(RectObject(scene, "txtLatin", c, {0.5f, 1}, {0.5f, 1}, {0, -158}, {760, 56}),
-            "Purchase", 40, "#AEB6D9", false);
-    AddText(RectObject(scene, "txtQuestion", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {780, 80}),
+    AddText(RectObject(scene, "txtTitle", c, {0.5f, 1}, {0.5f, 1}, {0, -104}, {760, 100}),
+            content.title, 72, "#FFFFFF", true);
+    AddText(RectObject(scene, "txtQuestion", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {780, 130}),
             content.question, 56, "#FFC83D", true);
     AddText(
-        RectObject(scene, "txtDescription", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {780, 110}),
+        RectObject(scene, "txtDescription", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -70}, {780, 110}),
         content.description, 40, "#FFFFFF", false);
 
-    AddButton(scene, cancelName, c, -200, "#2A3FC7", "#3D5AFE", "取消  Cancel",
+    AddButton(scene, cancelName, c, -200, "#2A3FC7", "#3D5AFE", content.cancelLabel,
               std::move(content.onCancel));
-    AddButton(scene, confirmName, c, 200, "#D96518", "#FF8A3D", "确认  Confirm",
+    AddButton(scene, confirmName, c, 200, "#D96518", "#FF8A3D", content.confirmLabel,
               std::move(content.onConfirm));
     return root;
 }

@@ -88,9 +88,16 @@ void NoticeModule::Show(Runtime& rt, Entry& entry) {
     AddImage(mark, "#FFC83D", "UI/circle");
     AddText(Stretch(scene, "txtMark", &mark->transform(), {0, 2}), "!", 84, "#141A33", true);
 
-    Label(scene, "txtTitle", c, -62, 60, entry.text.title, 44, "#FFFFFF", true);
-    Label(scene, "txtLatin", c, -114, 44, entry.text.latin, 30, "#AEB6D9", false);
-    Label(scene, "txtBody", c, -200, 110, entry.text.body, 30, "#FFFFFF", false);
+    const NoticeText words = wordsSource_ ? wordsSource_(entry.text) : entry.text;
+    Label(scene, "txtTitle", c, -62, 60, words.title, 44, "#FFFFFF", true);
+    if (words.latin.empty()) {
+        // One language: the body follows the headline, where its second line was.
+        Label(scene, "txtBody", c, -170, 140, words.body, 30, "#FFFFFF", false)->alignment =
+            TextAlign::TopLeft;
+    } else {
+        Label(scene, "txtLatin", c, -114, 44, words.latin, 30, "#AEB6D9", false);
+        Label(scene, "txtBody", c, -200, 110, words.body, 30, "#FFFFFF", false);
+    }
     AddText(RectObject(scene, "txtClose", c, {1, 1}, {1, 1}, {-44, -40}, {48, 48}), "×", 40,
             "#AEB6D9", false);
 

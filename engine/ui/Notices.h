@@ -11,6 +11,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@ class GameObject;
 
 struct NoticeText {
     std::string title;  ///< the headline, in the game's language ("无法保存进度")
-    std::string latin;  ///< the headline in English, smaller below it
+    std::string latin;  ///< the headline in English, smaller below it; none when empty
     std::string body;   ///< what happened and what it means, one or two short lines
+    /// What the notice is known as to a game that speaks several languages ("storage.damaged"):
+    /// its words source (SetWordsSource) finds the player's words by it. Empty: none.
+    std::string key = {};
 };
 
 class NoticeModule : public Module {
@@ -46,6 +50,12 @@ public:
     bool Raise(const std::string& id, NoticeText text);
     /// Takes the notice on screen away (what a tap on it does).
     void Dismiss();
+    /// Where a notice's words on the card come from: `source` gets the notice as raised and
+    /// gives what the card says (a game puts it in the player's language). Without a source
+    /// the card says what was raised. The log and State() keep the words as raised.
+    void SetWordsSource(std::function<NoticeText(const NoticeText&)> source) {
+        wordsSource_ = std::move(source);
+    }
     /// The notice card's canvas object on screen, or nullptr.
     GameObject* card() const { return card_.get(); }
     /// Every notice raised, in order: {"id", "title", "latin", "body", "state"} with state
@@ -69,6 +79,7 @@ private:
     Ref<GameObject> slider_;  ///< the part of the card that slides in
     double shownAt_ = 0.0;
     bool dismissed_ = false;
+    std::function<NoticeText(const NoticeText&)> wordsSource_;
 };
 
 }  // namespace engine

@@ -51,7 +51,9 @@ Text* AddText(GameObject* go, const std::string& text, int size, const char* col
     t->SetBold(bold);
     t->SetColor(Hex(color));
     t->SetRaycastTarget(false);
+    // Longer words (another language, a long product name) wrap, and shrink if they must.
     t->wrap = true;
+    t->autoShrink = true;
     return t;
 }
 

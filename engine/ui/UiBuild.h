@@ -28,7 +28,7 @@ GameObject* Stretch(Scene& scene, const std::string& name, Transform* parent, Ve
 /// A tinted image; with a sprite, drawn sliced with `border` units kept at each edge.
 Image* AddImage(GameObject* go, const char* color, const char* sprite = "", float border = 0,
                 bool raycast = false);
-/// A wrapping label that takes no presses.
+/// A label that takes no presses; it wraps at its rect's width and shrinks to fit its height.
 Text* AddText(GameObject* go, const std::string& text, int size, const char* color, bool bold);
 
 }  // namespace ui_build

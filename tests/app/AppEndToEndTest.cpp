@@ -136,6 +136,7 @@ TEST_F(AppEndToEndTest, FailuresEndWithANonZeroCodeAndAClearMessage) {
          "/dev/zero: cannot read the script: not a regular file"},
         {"malformed line", "{\"at\": 0, \"key\": \"T\"}\n{\"at\": oops}\n",
          "--headless --frames 1 --script '" + Path("script.jsonl") + "'", "script.jsonl:2:"},
+        {"language that is no code", "", "--headless --frames 1 --lang ../zh", "--lang"},
         {"tap on nothing", "{\"at\": 0.5, \"tap\": \"btnNowhere\"}\n",
          "--headless --seconds 1 --script '" + Path("script.jsonl") + "'",
          "script.jsonl:1: tap: no active widget named \"btnNowhere\""},
@@ -152,7 +153,7 @@ TEST_F(AppEndToEndTest, HelpListsEveryOption) {
     std::string help = Read(dir_ / "out.txt");
     for (const char* opt : {"--headless", "--fps", "--seed", "--data-dir", "--seconds", "--frames",
                             "--script", "--screenshot", "--dump-state", "--log", "--font",
-                            "--width", "--height", "--time-url", "--host"})
+                            "--width", "--height", "--time-url", "--host", "--lang"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 
@@ -178,6 +179,37 @@ TEST_F(AppEndToEndTest, FreshDataDirOpensTheSignInPopupAndReportsTheStartPage) {
     EXPECT_EQ(lines[0]["params"]["channel"], "华为0604");
     EXPECT_EQ(lines[2]["name"], "进入页面");
     EXPECT_EQ(lines[2]["params"]["界面名称"], "开始界面");
+}
+
+TEST_F(AppEndToEndTest, LangShowsTheMenuInThatLanguageAndTheDumpListsItsTexts) {
+    const struct {
+        const char* lang;
+        const char* start;
+        const char* shop;
+    } cases[] = {{"en", "Play", "Shop"}, {"zh", "开始游戏", "商店"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        WriteScript("{\"at\": 0.5, \"tap\": \"btnShop\"}\n");
+        ASSERT_EQ(Run(std::string("--headless --frames 60 --lang ") + c.lang + " --script '" +
+                      Path("script.jsonl") + "' --dump-state '" + Path("s.json") + "'"),
+                  0)
+            << stderrText;
+        nlohmann::json s = Dump();
+        EXPECT_EQ(s["language"]["current"], c.lang);
+        ASSERT_EQ(s["screenTexts"].size(), 2u);
+        EXPECT_EQ(s["screenTexts"][0]["panel"], "StartUICtr");
+        EXPECT_EQ(s["screenTexts"][0]["type"], "window");
+        EXPECT_EQ(s["screenTexts"][1]["panel"], "ShopUICtr");
+        auto has = [](const nlohmann::json& texts, const std::string& text) {
+            for (const auto& t : texts)
+                if (t["text"] == text) return true;
+            return false;
+        };
+        EXPECT_TRUE(has(s["screenTexts"][0]["texts"], c.start)) << s["screenTexts"][0];
+        EXPECT_TRUE(has(s["screenTexts"][1]["texts"], c.shop)) << s["screenTexts"][1];
+        // A session's language is not the player's choice: nothing is saved.
+        EXPECT_FALSE(s["prefs"].contains("_keyLanguageType"));
+    }
 }
 
 TEST_F(AppEndToEndTest, HugeStoredValuesAreCutInTheLog) {
