@@ -56,12 +56,23 @@ target_link_options(ballstream_web_deps INTERFACE
 function(ballstream_web_targets)
   set(src "${CMAKE_CURRENT_SOURCE_DIR}")
   set_target_properties(ballstream PROPERTIES OUTPUT_NAME index SUFFIX ".html")
+  # The page's shell with its own texts in every language, from the game's text tables.
+  find_program(BALLSTREAM_PYTHON3 python3 REQUIRED)
+  file(GLOB page_tables CONFIGURE_DEPENDS "${src}/assets/DateFile/*.txt" "${src}/assets/DateFile/*/*.txt")
+  set(shell "${CMAKE_CURRENT_BINARY_DIR}/shell.html")
+  add_custom_command(OUTPUT "${shell}"
+    COMMAND "${BALLSTREAM_PYTHON3}" "${src}/web/page_texts.py" "${src}/web/shell.html" "${shell}"
+            --assets "${src}/assets"
+    DEPENDS "${src}/web/shell.html" "${src}/web/page_texts.py" ${page_tables}
+    COMMENT "The page's texts" VERBATIM)
+  add_custom_target(ballstream_shell DEPENDS "${shell}")
+  add_dependencies(ballstream ballstream_shell)
   target_link_options(ballstream PRIVATE
-    "SHELL:--shell-file ${src}/web/shell.html"
+    "SHELL:--shell-file ${shell}"
     "SHELL:--preload-file ${src}/assets@/assets"
     "SHELL:--preload-file ${BALLSTREAM_WEB_FONT}@/fonts/ui.ttf")
   set_property(TARGET ballstream APPEND PROPERTY LINK_DEPENDS
-    "${src}/web/shell.html" "${BALLSTREAM_WEB_FONT}")
+    "${shell}" "${BALLSTREAM_WEB_FONT}")
   # The assets are packed at link time: relink when one changes.
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${src}/assets/*")
   set_property(TARGET ballstream APPEND PROPERTY LINK_DEPENDS ${assets})

@@ -15,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     std::string text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    if (auto list = StateXml<std::vector<std::string>>::Read(text, error)) {
+    using Xml = StateXml<std::vector<std::string>>;
+    if (auto list = Xml::Read(text, error)) {
+        // Whatever was read is written again and reads back the same, to the byte.
         std::string again;
-        auto back = StateXml<std::vector<std::string>>::Read(StateXml<std::vector<std::string>>::Write(*list), again);
+        auto written = Xml::Write(*list, again);
+        if (!written) std::abort();
+        auto back = Xml::Read(*written, again);
         if (!back || *back != *list) std::abort();
     }
     (void)QIOHelper::DeserializeObject<std::vector<std::string>>(text);

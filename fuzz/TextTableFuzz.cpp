@@ -1,4 +1,4 @@
-// Fuzz target: the text table and key-value readers on arbitrary lines.
+// Fuzz target: the row table, key-value and text table readers on arbitrary lines.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (std::getline(in, line)) lines.push_back(line);
     if (lines.empty()) return 0;
     (void)ImportDate::GetDate(lines);
+    (void)ImportDate::GetTexts(lines, "fuzz");
     static GameDateLoad loader;  // a detached component: the readers touch no scene
     (void)loader.GetInfoToltal(lines[0], lines);
     return 0;

@@ -3,10 +3,14 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/Notices.h"
 #include "framework/QEventSingleton.h"
 #include "framework/audio/AudioName.h"
 #include "framework/audio/QAudioSingleton.h"
+#include "framework/data/QLanguageKey.h"
+#include "framework/data/QLanguageSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "framework/storage/QSaveSingleton.h"
 #include "framework/ui/QUISingleton.h"
@@ -22,6 +26,19 @@
 BS_REGISTER_COMPONENT(AppSingleton);
 
 void AppSingleton::Awake() {
+    // The texts first: every panel shows them from its creation on.
+    const engine::App* app = engine::App::Current();
+    QLanguageSingleton::Instance()->Init(app ? app->settings().language : std::string());
+    // The engine's notices (storage trouble) say their words in the player's language.
+    engine::NoticeModule::Of(engine::Runtime::Current())
+        .SetWordsSource([](const engine::NoticeText& raised) {
+            QLanguageSingleton* lang = QLanguageSingleton::Instance();
+            const std::string title = QLanguageKey::NoticeTitle(raised.key);
+            if (raised.key.empty() || !lang->Current() || !lang->HasText(title)) return raised;
+            return engine::NoticeText{lang->GetText(title), "",
+                                      lang->GetText(QLanguageKey::NoticeBody(raised.key)),
+                                      raised.key};
+        });
     NetTime::Instance()->Init();
     // The panel manager has no scene object of its own; its loading routine runs on the
     // game controller's.

@@ -28,6 +28,7 @@
 #include "game/Economy.h"
 #include "game/SaveKeys.h"
 #include "game/SavedRecord.h"
+#include "game/Tuning.h"
 #include "services/NetTime.h"
 #include "ui/InGameUICtr.h"
 #include "ui/QuitUICtr.h"
@@ -47,7 +48,7 @@ engine::Ref<engine::BoxCollider2D> WallOf(const engine::ConfigFields& fields, co
 }
 
 float SpeedOfLevel(int level) {
-    return static_cast<float>(level) * 0.1f + 12.4f;
+    return Tuning::Current().BallSpeedOf(level);
 }
 
 }  // namespace
@@ -139,6 +140,8 @@ void GameMain::Remap(const engine::CloneMap& map) {
 // --- start-up and saving ------------------------------------------------------------------
 
 void GameMain::Init() {
+    // A balance experiment's multipliers replace the scene's.
+    if (!Tuning::Current().KValue.empty()) KValue = Tuning::Current().KValue;
     SetUpScreen();
     stepX = screenRect.width / static_cast<float>(numberOfColumn) - 0.12f;
     engine::Log::Info("screenRect.width " + std::to_string(screenRect.width));
@@ -325,7 +328,7 @@ void GameMain::Reborn() {
     isCol = false;
     ShootBallCount = 0;
     gameState = GameState::playing;
-    const float lift = (stepX + 0.12f) * 5.0f;
+    const float lift = (stepX + 0.12f) * static_cast<float>(Tuning::Current().reviveRows);
     const float x = screenRect.xMin() + stepX * 0.5f;
     for (engine::Transform* line : CreateCtr::Instance()->transform().children()) {
         line->gameObject()->SetActive(true);

@@ -7,12 +7,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "framework/data/QLanguageSingleton.h"
 #include "framework/storage/StateStorage.h"
 #include "game/CreateCtr.h"
 #include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "game/SetColor.h"
+#include "game/Tuning.h"
 
 int GameMain::UpgradeCountCost() const {
     return Economy::CountCost(ballCountLevel);
@@ -30,7 +32,7 @@ int GameMain::UpgradeFire() const {
     return firepowerLevel;
 }
 float GameMain::UpgradeSpeed() const {
-    return static_cast<float>(ballSpeedLevel) * 0.1f + 12.4f;
+    return Tuning::Current().BallSpeedOf(ballSpeedLevel);
 }
 
 bool GameMain::IsUpgrade(int upId) {
@@ -42,6 +44,25 @@ bool GameMain::IsUpgrade(int upId) {
 }
 
 int GameMain::NumCount() const {
+    const Tuning& tuning = Tuning::Current();
+    const double exponent = tuning.strengthExponent;
+    if (exponent != 1.0 || tuning.speedPerLevel != Tuning{}.speedPerLevel) {
+        // A balance experiment: the lasting part of the strength (the ball count, firepower
+        // and speed levels) counts relative to a first run's, raised to the exponent, so
+        // upgrades gain ground on the lines; the balls picked up in the run still count in
+        // full, as shipped.
+        constexpr double kFirstRun = 4.0 * 1250.0 / 992.0;
+        if (ballCount <= 0) return 0;
+        // 100 x the ball speed of the level, as the shipped term (level x 10 + 1240) is.
+        const double lasting = static_cast<double>(ballCount) * firepowerLevel * 100.0 *
+                               tuning.BallSpeedOf(ballSpeedLevel) / 992.0;
+        const double pickedUp = static_cast<double>(maxShootBallCount) / ballCount;
+        if (lasting <= 0.0 || pickedUp <= 0.0) return 0;
+        const double wave = static_cast<double>(currentWave) * currentWave + 10.0;
+        const double value =
+            wave * kFirstRun * std::pow(lasting / kFirstRun, exponent) * pickedUp;
+        return Economy::RoundToInt(value);
+    }
     // Float arithmetic in exactly this order; the result rounds halves to the even neighbour
     // (and stops at the largest int: a strength past it makes no line harder).
     float a = static_cast<float>(static_cast<double>(currentWave) * currentWave) + 10.0f;
@@ -111,14 +132,18 @@ int GameMain::CoinNum() const {
 }
 
 std::string GameMain::CountShowChange(int count) {
-    auto shortened = [count](int unit, const char* suffix) {
-        return std::to_string(count / unit) + "." + std::to_string((count % unit) / (unit / 10)) +
-               suffix;
-    };
     if (count <= 9999) return std::to_string(count);
-    if (count <= 999999) return shortened(1000, "k");
-    if (count <= 999999999) return shortened(1000000, "m");
-    return shortened(1000000000, "b");
+    // The suffixes and the decimal point are the language's ("k", "m", "b", ".").
+    static const QNumberStyle kDefault;
+    const QNumberStyle& words =
+        QLanguageSingleton::HasInstance() ? QLanguageSingleton::Instance()->Numbers() : kDefault;
+    auto shortened = [count, &words](int unit, const std::string& suffix) {
+        return std::to_string(count / unit) + words.decimal +
+               std::to_string((count % unit) / (unit / 10)) + suffix;
+    };
+    if (count <= 999999) return shortened(1000, words.thousand);
+    if (count <= 999999999) return shortened(1000000, words.million);
+    return shortened(1000000000, words.billion);
 }
 
 // --- unlocks and new-item marks -------------------------------------------------------------

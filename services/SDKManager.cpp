@@ -8,6 +8,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/data/QLanguageKey.h"
+#include "framework/data/QLanguageSingleton.h"
 #include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
@@ -51,6 +53,25 @@ void SDKManager::Start() {
     engine::HostModule& host = engine::HostModule::Of(engine::Runtime::Current());
     host.SetResultReceiver(gameObject()->name, engine::HostModule::kDefaultResultMethod,
                            engine::HostModule::kDefaultCancelMethod);
+    // The host is sent the products' own names and descriptions; its question on screen is
+    // put in the player's language, at the price the host is asked to charge.
+    host.SetPayTextSource([](const engine::HostPurchaseRequest& r) {
+        if (!QLanguageSingleton::HasInstance() || !QLanguageSingleton::Instance()->Current())
+            return engine::HostModule::DefaultPayTexts(r);  // no language loaded
+        QLanguageSingleton* lang = QLanguageSingleton::Instance();
+        auto shown = [lang](const std::string& key, const std::string& sent) {
+            return lang->HasText(key) ? lang->GetText(key) : sent;
+        };
+        engine::HostPayTexts t;
+        t.title = lang->GetText(QLanguageKey::HostTitle);
+        t.question = lang->Format(
+            QLanguageKey::HostQuestion,
+            {lang->FormatPrice(r.price), shown(QLanguageKey::ProductName(r.key), r.name)});
+        t.description = shown(QLanguageKey::ProductDescription(r.key), r.description);
+        t.confirm = lang->GetText(QLanguageKey::HostConfirm);
+        t.cancel = lang->GetText(QLanguageKey::HostCancel);
+        return t;
+    });
     _jc = host.application().FindClass(engine::kHostPlayerClass);
     if (_jc) _jo = _jc->GetStatic("currentActivity");
     if (!_jo) {

@@ -1,7 +1,7 @@
 // panel_screenshots: saves a headless screenshot of every panel (windows alone, popups over
 // the start menu) into a folder, for looking at the screens side by side.
 //
-//   panel_screenshots OUT_DIR [--width W --height H]
+//   panel_screenshots OUT_DIR [--width W --height H] [--lang en|zh]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +41,8 @@ std::pair<std::string, std::function<void()>> Open(ePanelType type) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: panel_screenshots OUT_DIR [--width W --height H]\n");
+        std::fprintf(stderr,
+                     "usage: panel_screenshots OUT_DIR [--width W --height H] [--lang en|zh]\n");
         return 2;
     }
     std::filesystem::path out = argv[1];
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
             settings.width = std::atoi(argv[i + 1]);
         else if (key == "--height")
             settings.height = std::atoi(argv[i + 1]);
+        else if (key == "--lang")
+            settings.language = argv[i + 1];
     }
     engine::App app(settings);
     if (!app.Start()) return 1;

@@ -18,6 +18,8 @@
 #include "framework/QEventSingleton.h"
 #include "framework/audio/AudioName.h"
 #include "framework/audio/QAudioSingleton.h"
+#include "framework/data/QLanguageKey.h"
+#include "framework/data/QLanguageText.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "shooting/BatteryCtr.h"
@@ -30,12 +32,12 @@ BS_REGISTER_COMPONENT(InGameUICtr);
 namespace {
 struct BuffLook {
     const char* banner;
-    const char* label;
+    const std::string& label;  ///< the banner's words, a text key
 };
-constexpr BuffLook kBuffLooks[3] = {
-    {"UI/imgIceTime", "冰冻时间"},
-    {"UI/imgSpeedTime", "极速时间"},
-    {"UI/imgFireTime", "火力时间"},
+const BuffLook kBuffLooks[3] = {
+    {"UI/imgIceTime", QLanguageKey::BuffIce},
+    {"UI/imgSpeedTime", QLanguageKey::BuffSpeed},
+    {"UI/imgFireTime", QLanguageKey::BuffFirePower},
 };
 }  // namespace
 
@@ -148,7 +150,7 @@ void InGameUICtr::ShowBuffTime(float i) {
     if (i == 0.0f || i == 1.0f || i == 2.0f) {
         const BuffLook& look = kBuffLooks[static_cast<int>(i)];
         img_BuffTime->SetSprite(look.banner);
-        if (txt_BuffName) txt_BuffName->SetText(look.label);
+        QLanguageText::Bind(txt_BuffName.get(), look.label);
     }
     img_BuffTime->SetNativeSize();
     // Without a picture the image would draw a plain rectangle; it slides invisibly instead.

@@ -7,6 +7,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "framework/data/QLanguageKey.h"
+#include "framework/data/QLanguageText.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 
@@ -40,7 +42,7 @@ void QuitUICtr::Enter() {
     if (txt_Show) {
         transparentColor = txt_Show->color();
         transparentColor.a = 0.0f;
-        txt_Show->SetText("Click again to quit app");
+        QLanguageText::Bind(txt_Show.get(), QLanguageKey::QuitAgain);  // "Click again to quit app"
         txt_Show->SetColor(transparentColor);
     }
     QUIPanel::Enter();

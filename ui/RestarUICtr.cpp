@@ -17,6 +17,8 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/data/QLanguageKey.h"
+#include "framework/data/QLanguageText.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
@@ -36,7 +38,7 @@ void RestarUICtr::Init() {
     txt_Time = GetGo<engine::Text>("txtTime");
     btn_Bg = GetGo<engine::Button>("imgBg");
     btn_WatchAd = GetGo<engine::Button>("btnWatchAd");
-    // The offer's texts as the template has them (the paid offer), to switch to a free one.
+    // The offer's texts, switched between the paid offer and a free one.
     if (btn_WatchAd) {
         if (engine::Transform* t = btn_WatchAd->transform().Find("Text"))
             txt_Offer = t->gameObject()->GetComponent<engine::Text>();
@@ -44,9 +46,6 @@ void RestarUICtr::Init() {
             txt_Price = t->gameObject()->GetComponent<engine::Text>();
     }
     txt_Countdown = GetGo<engine::Text>("txtCountdown");
-    if (txt_Offer) paidOffer_ = txt_Offer->text();
-    if (txt_Price) paidPrice_ = txt_Price->text();
-    if (txt_Countdown) countdownText_ = txt_Countdown->text();
     if (btn_Bg) AddEventOnBtn(btn_Bg.get(), [this] { NextClick(); });
     if (btn_WatchAd) AddEventOnBtn(btn_WatchAd.get(), [this] { OnClickWatch(); });
     QEventSingleton::Instance()->AddEvent(EventName::Reborn, this, &RestarUICtr::Reborn);
@@ -100,12 +99,18 @@ bool RestarUICtr::WaitingForHost() const {
 
 void RestarUICtr::ShowOffer() {
     const bool free = GameMain::Instance()->reviveCredit > 0;
-    if (txt_Offer) txt_Offer->SetText(free ? kFreeOffer : paidOffer_);
-    if (txt_Price) txt_Price->SetText(free ? kFreePrice : paidPrice_);
+    QLanguageText::Bind(txt_Offer.get(),
+                        free ? QLanguageKey::ReviveFree : QLanguageKey::ReviveButton);
+    const SDKProduct* product = SDKManager::FindProduct(kReviveProduct);
+    if (free)
+        QLanguageText::Bind(txt_Price.get(), QLanguageKey::RevivePaid);
+    else if (product)
+        QLanguageText::BindPrice(txt_Price.get(), product->price);
 }
 
 void RestarUICtr::ShowWaiting(bool waiting) {
-    if (txt_Countdown) txt_Countdown->SetText(waiting ? kWaitingText : countdownText_);
+    QLanguageText::Bind(txt_Countdown.get(),
+                        waiting ? QLanguageKey::ReviveWaiting : QLanguageKey::ReviveCountdown);
 }
 
 engine::Routine RestarUICtr::TimeReduce() {

@@ -38,11 +38,6 @@ public:
     engine::Ref<engine::Text> txt_Countdown;  ///< "txtCountdown": the line under the number
     int _time = kCountdown;                   ///< seconds left; 7 on each Enter
 
-    /// The offer of a revive already paid for, and the line shown while the host is asked.
-    static constexpr const char* kFreeOffer = "免费复活";
-    static constexpr const char* kFreePrice = "已支付";
-    static constexpr const char* kWaitingText = "正在等待支付结果";
-
     /// Finds the widgets, binds the buttons, subscribes to the event Reborn and adds the
     /// countdown to the state dump ("RestarUICtr").
     void Init() override;
@@ -74,12 +69,10 @@ public:
     bool IsOpen() const;
 
 private:
-    /// The button offers the revive free while a paid one waits, else at its price.
+    /// The button offers the revive free while a paid one waits ("免费复活", "已支付"), else
+    /// at the price the store charges for it.
     void ShowOffer();
-    /// The line under the countdown says that the payment is awaited, or what it said.
+    /// The line under the countdown says that the payment is awaited ("正在等待支付结果"),
+    /// or what it says otherwise.
     void ShowWaiting(bool waiting);
-
-    std::string paidOffer_;
-    std::string paidPrice_;
-    std::string countdownText_;
 };

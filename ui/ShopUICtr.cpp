@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Sprites.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/data/QLanguageText.h"
 #include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
@@ -42,6 +45,14 @@ void ShopUICtr::Init() {
     if (btn_BuyStar4) AddEventOnBtn(btn_BuyStar4.get(), [this] { OnClick20000(); });
     if (btn_BuyStar5) AddEventOnBtn(btn_BuyStar5.get(), [this] { OnClickDouble(); });
 
+    // Every product shows the price that the store charges for it.
+    const std::pair<engine::Button*, const char*> priced[] = {{btn_BuyStar1.get(), "gold_300"},
+                                                              {btn_BuyStar2.get(), "gold_1500"},
+                                                              {btn_BuyStar3.get(), "gold_7000"},
+                                                              {btn_BuyStar4.get(), "gold_20000"},
+                                                              {btn_BuyStar5.get(), "gold_double"}};
+    for (const auto& [button, product] : priced) ShowPrice(button, product);
+
     QEventSingleton* bus = QEventSingleton::Instance();
     bus->AddEvent(EventName::UpdateCoinShow, this, &ShopUICtr::UpdateCoinShow);
     bus->AddEvent(EventName::ShowBtnState, this, &ShopUICtr::ShowBtnState);
@@ -68,6 +79,18 @@ void ShopUICtr::ShowBtnState() {
     const bool owned = engine::PlayerPrefs::GetString(SaveKeys::DoubleCoin) == "true";
     engine::Log::Info(owned ? "有双倍金币" : "没有双倍金币");
     ShowInteractable(btn_BuyStar5.get(), !owned, doubleLook_);
+}
+
+void ShopUICtr::ShowPrice(engine::Button* button, const char* productKey) {
+    const SDKProduct* product = SDKManager::FindProduct(productKey);
+    if (!button || !product) return;
+    engine::Transform* label = button->transform().Find("Price/Text");
+    if (!label) label = button->transform().Find("Live/Price/Text");
+    if (!label) {
+        engine::Log::Warning(std::string("ShopUICtr: no price label on ") + productKey);
+        return;
+    }
+    QLanguageText::BindPrice(label->gameObject()->GetComponent<engine::Text>(), product->price);
 }
 
 void ShopUICtr::Buy(const char* productKey, const char* clickName) {

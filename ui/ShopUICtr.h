@@ -56,6 +56,9 @@ public:
 private:
     /// Remembers `productKey`, reports the click as `clickName`, asks the bridge to buy.
     void Buy(const char* productKey, const char* clickName);
+    /// The price label on `button` ("Price/Text" or "Live/Price/Text") shows the price that
+    /// the store charges for `productKey`, in the language shown.
+    void ShowPrice(engine::Button* button, const char* productKey);
     /// The button's own colours, captured by Init, to undo its greyed-out look.
     ButtonLook doubleLook_;
 };

@@ -13,6 +13,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "framework/data/QLanguageKey.h"
+#include "framework/data/QLanguageText.h"
 #include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/Economy.h"
@@ -100,9 +102,11 @@ void SignInUICtr::ShowSignInButton() {
     if (!txt_SignIn) return;
     // A button that cannot be pressed says why: the day is not known yet, or it is taken.
     if (!net->isTimeKnown)
-        txt_SignIn->SetText(net->requestsInFlight > 0 ? kFetchingTimeText : kUnknownTimeText);
+        QLanguageText::Bind(txt_SignIn.get(), net->requestsInFlight > 0
+                                                  ? QLanguageKey::SignInFetchingTime
+                                                  : QLanguageKey::SignInUnknownTime);
     else
-        txt_SignIn->SetText(kSignedTodayText);
+        QLanguageText::Bind(txt_SignIn.get(), QLanguageKey::SignInDone);
 }
 
 void SignInUICtr::Exit() {

@@ -27,10 +27,6 @@ public:
     SignInUICtr(const SignInUICtr& o) : QUIPanel(o) {}
 
     static constexpr int kDays = 7;
-    /// What the sign-in button says when it cannot be pressed.
-    static constexpr const char* kFetchingTimeText = "正在获取网络时间…";
-    static constexpr const char* kUnknownTimeText = "网络时间未知";
-    static constexpr const char* kSignedTodayText = "今日已签到";
 
     engine::Ref<engine::Button> btn_SignIn;            ///< "btnSignIn": once a day
     engine::Ref<engine::Text> txt_SignIn;  ///< "btnSignIn/Done/Text": why it cannot be pressed

@@ -13,6 +13,8 @@
 #include "engine/ui/Toggle.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/data/QLanguageKey.h"
+#include "framework/data/QLanguageText.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
@@ -224,7 +226,7 @@ void SkinUICtr::UpdateToggle(engine::Toggle* tf, bool check, bool isSkin, int te
     engine::GameObject* labelGo = tf ? ChildAt(tf->gameObject(), kToggleLabel) : nullptr;
     engine::Text* label = labelGo ? labelGo->GetComponent<engine::Text>() : nullptr;
     if (!check) {
-        if (label) label->SetText(kUse);
+        QLanguageText::Bind(label, QLanguageKey::SkinUse);
         return;
     }
     GameMain* game = GameMain::Instance();
@@ -237,7 +239,7 @@ void SkinUICtr::UpdateToggle(engine::Toggle* tf, bool check, bool isSkin, int te
         engine::Log::Info("tempBall " + std::to_string(temp));
         engine::PlayerPrefs::SetInt(SaveKeys::BallUsed, temp);
     }
-    if (label) label->SetText(kInUse);
+    QLanguageText::Bind(label, QLanguageKey::SkinInUse);
 }
 
 void SkinUICtr::ChangeBtnColor() {

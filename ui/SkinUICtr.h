@@ -29,8 +29,6 @@ public:
           unlockCost4(o.unlockCost4),
           unlockCost5(o.unlockCost5) {}
 
-    static constexpr const char* kUse = "使用";
-    static constexpr const char* kInUse = "使用中";
     static constexpr int kBallPrice4 = 500;
     static constexpr int kBallPrice5 = 1000;
 

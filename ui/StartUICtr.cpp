@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/audio/QGameSetupSingleton.h"
+#include "framework/data/QLanguageSingleton.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
@@ -42,6 +43,8 @@ void StartUICtr::Init() {
     btn_Music = GetGo<engine::Button>("btnMusic");
     img_Music = GetGo<engine::Image>("btnMusic");
     btn_SignIn = GetGo<engine::Button>("btnSignIn");
+    btn_Lang = GetGo<engine::Button>("btnLanguage");
+    txt_Lang = GetGo<engine::Text>("txtLanguage");
     img_SetBg = GetGo<engine::Image>("imgSetBg");
     img_point = GetGo<engine::Image>("imgPoint");
 
@@ -52,6 +55,7 @@ void StartUICtr::Init() {
     if (btn_Sound) AddEventOnBtn(btn_Sound.get(), [this] { OnClickSound(); });
     if (btn_Music) AddEventOnBtn(btn_Music.get(), [this] { OnClickMusic(); });
     if (btn_SignIn) AddEventOnBtn(btn_SignIn.get(), [this] { OnClickSignIn(); });
+    if (btn_Lang) AddEventOnBtn(btn_Lang.get(), [this] { OnClickLanguage(); });
     // The bottom bar's shop button leads to the same shop as the "+" beside the stars.
     if (auto* shop = GetGo<engine::Button>("btnShop"))
         AddEventOnBtn(shop, [this] { OnClickBuyButton(); });
@@ -73,6 +77,7 @@ void StartUICtr::Enter() {
         img_Sound->SetSprite(GameMain::Instance()->isOn_Sound ? kSoundOnSprite : kSoundOffSprite);
     if (img_Music && GameMain::Instance())
         img_Music->SetSprite(GameMain::Instance()->isOn_Music ? kMusicOnSprite : kMusicOffSprite);
+    ShowLanguageButton();
 }
 
 void StartUICtr::Exit() {
@@ -148,6 +153,21 @@ void StartUICtr::ShowMusicButton() {
     if (img_Music) img_Music->SetSprite(on ? kMusicOnSprite : kMusicOffSprite);
     QGameSetupSingleton::Instance()->SoundMusic(on);
     engine::PlayerPrefs::SetInt(SaveKeys::IsOnMusic, on ? 0 : 1);
+}
+
+void StartUICtr::OnClickLanguage() {
+    QLanguageSingleton* lang = QLanguageSingleton::Instance();
+    // Every bound text on screen changes with it; the numbers are written again in the
+    // new language's form.
+    lang->ChangeLanguageType(lang->NextLanguage());
+    ShowLanguageButton();
+    StarNumShow();
+}
+
+void StartUICtr::ShowLanguageButton() {
+    if (!txt_Lang) return;
+    const QLanguageInfo* current = QLanguageSingleton::Instance()->Current();
+    if (current) txt_Lang->SetText(current->label);
 }
 
 void StartUICtr::SlideStart() {

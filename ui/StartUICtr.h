@@ -32,6 +32,8 @@ public:
     engine::Ref<engine::Button> btn_Sound;    ///< "btnSound": the effect sound toggle
     engine::Ref<engine::Button> btn_Music;    ///< "btnMusic": the music toggle
     engine::Ref<engine::Button> btn_SignIn;   ///< "btnSignIn": the sign-in popup
+    engine::Ref<engine::Button> btn_Lang;     ///< "btnLanguage": the language switch
+    engine::Ref<engine::Text> txt_Lang;       ///< "txtLanguage": the language shown
     engine::Ref<engine::Image> img_SetBg;     ///< "imgSetBg": backdrop of the settings button
     engine::Ref<engine::Image> img_Sound;     ///< the sound toggle's picture
     engine::Ref<engine::Image> img_Music;     ///< the music toggle's picture
@@ -66,6 +68,11 @@ public:
     void OnClickSound();
     /// Inverts GameMain.isOn_Music, then ShowMusicButton.
     void OnClickMusic();
+    /// Switches to the next language of the list, at once on every text shown, and saves the
+    /// choice under "_keyLanguageType".
+    void OnClickLanguage();
+    /// The language switch shows the label of the language in use ("EN", "中").
+    void ShowLanguageButton();
     /// Unfolds or folds the settings list; refused with "点击过快" while it moves.
     void OnClickSetButton();
     /// Shows the sound state and stores it inverted under "isOnSound" (0 on, 1 off).

@@ -10,6 +10,8 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/data/QLanguageKey.h"
+#include "framework/data/QLanguageText.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
@@ -26,14 +28,13 @@ struct RewardItem {
     int serial;            ///< skin number
     const char* sprite;    ///< picture
     const char* fallback;  ///< drawn when the picture is missing
-    const char* caption;
 };
 
 constexpr RewardItem kItems[] = {
-    {1, true, 1, "UI/ball1", "UI/ball1", "解锁小球"},
-    {2, false, 1, "UI/skip1", "UI/reward_skin1", "解锁皮肤"},
-    {4, true, 2, "UI/ball2", "UI/ball2", "解锁小球"},
-    {5, false, 2, "UI/skip2", "UI/reward_skin2", "解锁皮肤"},
+    {1, true, 1, "UI/ball1", "UI/ball1"},
+    {2, false, 1, "UI/skip1", "UI/reward_skin1"},
+    {4, true, 2, "UI/ball2", "UI/ball2"},
+    {5, false, 2, "UI/skip2", "UI/reward_skin2"},
 };
 
 const RewardItem* FindItem(int count) {
@@ -101,7 +102,9 @@ void UsingUICtr::ShowItem(bool resize) {
             }
         }
     }
-    if (txt_item) txt_item->SetText(item->caption);
+    // "解锁小球" or "解锁皮肤", in the language shown.
+    QLanguageText::Bind(txt_item.get(),
+                        item->ball ? QLanguageKey::UsingBall : QLanguageKey::UsingSkin);
 }
 
 void UsingUICtr::OnClickPlay() {

@@ -6,7 +6,9 @@
 //
 // Listens on 127.0.0.1 unless --lan is given (then on every interface, for a phone on the
 // same network; the addresses to open are printed). --port 0 picks a free port. Prints
-// "serve: http://HOST:PORT/" once it listens. Only files inside the folder are served.
+// "serve: http://HOST:PORT/" once it listens. Only regular files whose real path lies inside
+// the folder are served (a symbolic link that leads out of it is refused); a request that
+// cannot be parsed gets a 400 and the server goes on.
 import http from "node:http";
 import fs from "node:fs";
 import os from "node:os";
@@ -59,25 +61,67 @@ function localTimeText() {
          `${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
 }
 
-/// The file under `root` that the URL path names, or null when it leaves the folder.
+/// The file under `root` that the URL path names: { file }, or { status } when the path is
+/// malformed (400) or leaves the folder (403).
 function resolveInside(root, urlPath) {
   let decoded;
   try {
     decoded = decodeURIComponent(urlPath);
   } catch {
-    return null;
+    return { status: 400 };
   }
-  if (decoded.includes("\0")) return null;
+  if (decoded.includes("\0")) return { status: 400 };
   const file = path.resolve(root, "." + (decoded.endsWith("/") ? decoded + "index.html" : decoded));
+  if (!isInside(root, file)) return { status: 403 };
+  return { file };
+}
+
+function isInside(root, file) {
   const rel = path.relative(root, file);
-  if (rel.startsWith("..") || path.isAbsolute(rel)) return null;
-  return file;
+  return rel === "" || (rel !== ".." && !rel.startsWith(".." + path.sep) && !path.isAbsolute(rel));
+}
+
+function fail(res, status) {
+  const text = { 400: "bad request", 403: "forbidden", 404: "not found", 405: "method not allowed" };
+  if (res.headersSent) {
+    res.destroy();
+    return;
+  }
+  res.writeHead(status, { "Content-Type": "text/plain", Connection: "close" });
+  res.end(text[status] ?? "error");
+}
+
+/// Opens `file` for reading when its real path lies inside `realRoot` and it is a regular
+/// file; calls back with (fd, stats) or (null, status).
+function openInside(realRoot, file, done) {
+  fs.realpath(file, (err, real) => {
+    if (err) return done(null, 404);
+    if (!isInside(realRoot, real)) return done(null, 403);
+    // The real path has no links in it; O_NOFOLLOW refuses one swapped in since.
+    fs.open(real, fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW | fs.constants.O_NONBLOCK, (e2, fd) => {
+      if (e2) return done(null, 404);
+      fs.fstat(fd, (e3, st) => {
+        if (e3 || !st.isFile()) {
+          fs.close(fd, () => {});
+          return done(null, 404);
+        }
+        done(fd, st);
+      });
+    });
+  });
 }
 
 export function createServer(opts) {
   const root = path.resolve(opts.dir);
-  return http.createServer((req, res) => {
-    const url = new URL(req.url, "http://localhost");
+  let realRoot = null;
+  const handle = (req, res) => {
+    let url;
+    try {
+      url = new URL(req.url, "http://localhost");
+    } catch {
+      fail(res, 400);
+      return;
+    }
     if (req.method !== "GET" && req.method !== "HEAD") {
       res.writeHead(405, { Allow: "GET, HEAD" }).end();
       return;
@@ -88,17 +132,25 @@ export function createServer(opts) {
       res.end(req.method === "HEAD" ? undefined : body);
       return;
     }
-    const file = resolveInside(root, url.pathname);
-    if (!file) {
-      res.writeHead(403).end("forbidden");
+    const target = resolveInside(root, url.pathname);
+    if (!target.file) {
+      fail(res, target.status);
       return;
     }
-    fs.stat(file, (err, st) => {
-      if (err || !st.isFile()) {
-        res.writeHead(404, { "Content-Type": "text/plain" }).end("not found");
+    if (realRoot === null) {
+      try {
+        realRoot = fs.realpathSync(root);
+      } catch {
+        fail(res, 404);
         return;
       }
-      const ext = path.extname(file);
+    }
+    openInside(realRoot, target.file, (fd, st) => {
+      if (fd === null) {
+        fail(res, st);
+        return;
+      }
+      const ext = path.extname(target.file);
       const headers = {
         "Content-Type": TYPES[ext] ?? "application/octet-stream",
         "Cache-Control": "no-cache",
@@ -108,15 +160,32 @@ export function createServer(opts) {
       else headers["Content-Length"] = st.size;
       res.writeHead(200, headers);
       if (req.method === "HEAD") {
+        fs.close(fd, () => {});
         res.end();
         return;
       }
-      const stream = fs.createReadStream(file);
+      const stream = fs.createReadStream(null, { fd });
       stream.on("error", () => res.destroy());
       if (gzip) stream.pipe(zlib.createGzip({ level: 6 })).pipe(res);
       else stream.pipe(res);
     });
+  };
+  const server = http.createServer((req, res) => {
+    try {
+      handle(req, res);
+    } catch (e) {
+      // Whatever one request does wrong, the server goes on for the next.
+      console.error(`serve: ${req.method} ${String(req.url).slice(0, 200)}: ${e.message}`);
+      fail(res, 400);
+    }
   });
+  // Requests that the HTTP parser itself refuses (a broken request line, bad headers).
+  server.on("clientError", (err, socket) => {
+    if (socket.writable && !socket.destroyed && err.code !== "ECONNRESET")
+      socket.end("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    else socket.destroy();
+  });
+  return server;
 }
 
 function lanAddresses(port) {

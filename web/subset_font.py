@@ -5,13 +5,16 @@
 
 The characters are every printable ASCII character (numbers, scores, prices, typed names)
 plus every other character found in the game's texts: the prefabs, scenes and tables under
-assets/ and the string literals of the C++ sources. Uses Debian's fonttools.
+assets/ and the string literals of the C++ sources. Every character of the text tables of
+every language (assets/DateFile/) must be in the font: one that is not stops the build.
+Uses Debian's fonttools.
 """
 import argparse
 import pathlib
 import sys
 
 from fontTools import subset
+from fontTools.ttLib import TTFont
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 DEFAULT_FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
@@ -49,6 +52,19 @@ def main():
         "--layout-features=*", "--no-hinting", "--desubroutinize", "--name-IDs=*",
         "--notdef-outline",
     ])
+    # What a player reads in any language must be drawable: no character of the text tables
+    # may be missing from the font (it would show as an empty box).
+    cmap = TTFont(args.out).getBestCmap()
+    missing = {}
+    for table in sorted((ROOT / "assets" / "DateFile").rglob("*.txt")):
+        for ch in table.read_text(encoding="utf-8"):
+            if ch.isprintable() and not ch.isspace() and ord(ch) not in cmap:
+                missing.setdefault(ch, table.relative_to(ROOT))
+    if missing:
+        # On standard output: scripts/web keeps fontTools' warnings on standard error quiet.
+        print("subset_font: the font has no " + ", ".join(
+            f"{ch!r} (U+{ord(ch):04X}, {where})" for ch, where in sorted(missing.items())))
+        sys.exit(1)
     size = pathlib.Path(args.out).stat().st_size
     print(f"subset_font: {len(text)} characters, {size // 1024} KB -> {args.out}")
 

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataFile.h"
 #include "engine/platform/Platform.h"
 
 namespace engine {
@@ -64,11 +64,10 @@ void JsonLinesAnalyticsClient::Append(const std::string& name, const nlohmann::j
         sink_(text);
         return;
     }
-    std::ofstream out(path_, std::ios::app | std::ios::binary);
-    if (out) out << text << '\n';
-    if (!out && !writeFailed_) {
+    std::string why;
+    if (!DataFile::Append(dir_, kFileName, text + "\n", why) && !writeFailed_) {
         writeFailed_ = true;
-        Log::Warning("analytics: cannot write " + path_ + "; events are dropped");
+        Log::Warning("analytics: cannot write " + path_ + " (" + why + "); events are dropped");
     }
 }
 
@@ -80,18 +79,20 @@ void JsonLinesAnalyticsClient::Start(const std::string& appKey, const std::strin
 std::string JsonLinesAnalyticsClient::DeviceId() {
     if (!deviceId_.empty()) return deviceId_;
     const std::string file = dir_ + "/" + kDeviceFileName;
-    std::string id;
-    {
-        std::ifstream in(file);
-        if (in) std::getline(in, id);
+    std::string id, why;
+    if (DataFile::Read(dir_, kDeviceFileName, 256, id, why)) {
+        id = id.substr(0, id.find('\n'));
+    } else if (why != "absent") {
+        Log::Warning("analytics: cannot read " + file + " (" + why + ")");
     }
     if (!LooksLikeDeviceId(id)) {
         if (!id.empty()) Log::Warning("analytics: unreadable device identifier in " + file);
         id = NewDeviceId();
-        std::ofstream out(file, std::ios::trunc);
-        if (out) out << id << '\n';
-        out.close();
-        platform::PersistFiles();
+        if (DataFile::Replace(dir_, kDeviceFileName, id + "\n", why))
+            platform::PersistFiles();
+        else
+            Log::Warning("analytics: cannot keep the device identifier in " + file + " (" + why +
+                         "); it lasts this run only");
     }
     deviceId_ = id;
     return deviceId_;

@@ -6,29 +6,80 @@
 #include <filesystem>
 
 #include "engine/app/StateDump.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputModule.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/audio/AudioDevice.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
-#include "engine/tween/TweenModule.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderModule.h"
 #include "engine/res/Resources.h"
 #include "engine/res/SceneFile.h"
+#include "engine/tween/TweenModule.h"
+#include "engine/ui/Notices.h"
 
 namespace engine {
 
 static App* g_app = nullptr;
 
+namespace {
+
+/// What the player is told when saved progress does not reach the store's file. The key
+/// names the notice to the game, which shows it in the player's language.
+NoticeText StorageNotice(StorageTrouble trouble) {
+    const NoticeText cannotSave{"无法保存进度", "Progress cannot be saved", ""};
+    const NoticeText notNow{"暂时无法保存进度", "Progress cannot be saved right now", ""};
+    switch (trouble) {
+        case StorageTrouble::Damaged:
+            return {"存档已损坏", "The saved progress was damaged",
+                    "损坏的存档已另存一份，游戏从头开始。\nIt was set aside; the game starts anew.",
+                    "storage.damaged"};
+        case StorageTrouble::Unreadable:
+            return {cannotSave.title, cannotSave.latin,
+                    "没有读取存档的权限，本次进度不会保存。\nNo permission to read the save file.",
+                    "storage.unreadable"};
+        case StorageTrouble::ReadOnly:
+            return {cannotSave.title, cannotSave.latin,
+                    "存档是只读的，本次进度不会保存。\nThe save file or its folder is read-only.",
+                    "storage.readOnly"};
+        case StorageTrouble::NotAFile:
+            return {cannotSave.title, cannotSave.latin,
+                    "存档的位置上是一个链接，本次进度不会保存。\nA link stands where the save file "
+                    "belongs.",
+                    "storage.notAFile"};
+        case StorageTrouble::DiskFull:
+            return {notNow.title, notNow.latin,
+                    "存储空间已满，进度先留在内存中，有空间后自动保存。\nThe disk is full; it is "
+                    "saved once there is room.",
+                    "storage.diskFull"};
+        case StorageTrouble::WriteFailed:
+        case StorageTrouble::None:
+            break;
+    }
+    return {notNow.title, notNow.latin,
+            "写入存档失败，进度先留在内存中，稍后自动重试。\nWriting the save file failed; it is "
+            "tried again.",
+            "storage.writeFailed"};
+}
+
+/// Tells the player about storage trouble, once for each kind of it.
+void TellStorageTrouble(Runtime& rt, StorageTrouble trouble) {
+    if (trouble == StorageTrouble::None) return;
+    NoticeModule::Of(rt).Raise("storage-" + std::to_string(static_cast<int>(trouble)),
+                               StorageNotice(trouble));
+}
+
+}  // namespace
+
 App::App(AppSettings settings) : settings_(std::move(settings)) {}
 
 App::~App() {
     // The scene goes while its modules (and SDL) still exist; templates go before SDL ends.
+    if (store_) store_->SetTroubleListener(nullptr);
     Resources::UnloadAll();
     runtime_.reset();
     AudioDevice::Close();
@@ -39,6 +90,7 @@ App::~App() {
     StateDump::Unregister("frame");
     StateDump::Unregister("time");
     StateDump::Unregister("prefs");
+    StateDump::Unregister("notices");
 }
 
 App* App::Current() {
@@ -95,6 +147,10 @@ bool App::Start() {
     if (!render_->ok())
         return Fail(settings_.headless ? "cannot make the off-screen renderer"
                                        : "cannot open the window");
+    // Trouble found when the store was opened is told on the first frame; trouble met later
+    // (a disk that fills during play) when it happens.
+    TellStorageTrouble(*runtime_, store_->trouble());
+    store_->SetTroubleListener([this](StorageTrouble t) { TellStorageTrouble(*runtime_, t); });
     RegisterCoreState();
 
     std::string why;
@@ -110,6 +166,7 @@ void App::RegisterCoreState() {
     StateDump::Register("time", [this] { return nlohmann::json(runtime_->time().unscaledTime); });
     StateDump::Register(
         "prefs", [this] { return store_ ? store_->AllValuesJson() : nlohmann::json::object(); });
+    StateDump::Register("notices", [this] { return NoticeModule::Of(*runtime_).State(); });
 }
 
 bool App::LimitReached() const {
@@ -128,6 +185,12 @@ bool App::RunFrame() {
         std::string why;
         // Events due by the moment this frame starts are applied at its input step.
         if (!script_.RunDue(runtime_->time().unscaledTime, why)) return Fail("script: " + why);
+    }
+    if (driver_) {
+        if (driver_->finished()) return false;
+        std::string why;
+        if (!driver_->BeforeFrame(runtime_->time().unscaledTime, why)) return Fail("bot: " + why);
+        if (driver_->finished()) return false;
     }
 
     double frameSeconds = 1.0 / settings_.fps;
@@ -150,6 +213,7 @@ bool App::RunFrame() {
 }
 
 int App::Finish() {
+    if (driver_) driver_->End();
     if (started_) {
         if (!settings_.screenshotPath.empty() && !render_->SaveScreenshot(settings_.screenshotPath))
             Fail("cannot save the screenshot " + settings_.screenshotPath);

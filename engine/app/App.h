@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/app/AppSettings.h"
+#include "engine/app/InputDriver.h"
 #include "engine/app/InputScript.h"
 
 namespace engine {
@@ -48,6 +49,9 @@ public:
     int Finish();
     /// Start, RunFrame until the end, Finish; the exit code.
     int Run();
+    /// A player that drives the input every frame (the bot), after the script's events of
+    /// that frame; the app ends when it has finished. Set before Start.
+    void SetDriver(std::unique_ptr<InputDriver> driver) { driver_ = std::move(driver); }
 
     const AppSettings& settings() const { return settings_; }
     Runtime& runtime() { return *runtime_; }
@@ -64,6 +68,7 @@ private:
     RenderModule* render_ = nullptr;
     InputScript script_;
     bool hasScript_ = false;
+    std::unique_ptr<InputDriver> driver_;
     bool failed_ = false;
     bool started_ = false;
     std::string error_;

@@ -6,6 +6,11 @@
 namespace engine {
 
 int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message) {
+    return ParseAppOptions(argc, argv, out, message, nullptr);
+}
+
+int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message,
+                    const ExtraOptions& extra) {
     CLI::App cli{"Ballstream: a portrait ball-launching brick breaker.", "ballstream"};
     AppSettings s;
     uint64_t seed = 0;
@@ -34,6 +39,15 @@ int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::st
     cli.add_option("--time-url", s.timeUrl, "Network time host, http://HOST[:PORT]");
     cli.add_flag("--autostart", s.autostart,
                  "Start a run as soon as the start menu is shown (as its start button would)");
+    cli.add_option("--lang", s.language,
+                   "Show the game in this language for this session (en, zh); not saved")
+        ->check(CLI::Validator(
+            [](std::string& code) -> std::string {
+                bool ok = !code.empty() && code.size() <= 8;
+                for (char c : code) ok = ok && c >= 'a' && c <= 'z';
+                return ok ? std::string() : std::string("must be a language code such as en or zh");
+            },
+            "CODE"));
     cli.add_option("--host", s.host, "How the purchase host answers: confirm, cancel or ask (default: ask with a window, confirm headless)")
         ->check(CLI::IsMember({"confirm", "cancel", "ask"}));
     cli.add_option("--analytics-key", s.analyticsKey,
@@ -46,6 +60,7 @@ int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::st
                 return ok ? std::string() : std::string("must be 32 upper-case hexadecimal digits");
             },
             "KEY"));
+    if (extra) extra(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

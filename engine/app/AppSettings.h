@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+namespace CLI {
+class App;
+}
 
 namespace engine {
 
@@ -25,6 +30,9 @@ struct AppSettings {
     std::string timeUrl;       ///< network time host, "http://HOST[:PORT]"
     std::string host;  ///< purchase answer: "confirm", "cancel" or "ask"; "" = ask with a window, confirm headless
     bool autostart = false;    ///< start a run as soon as the start menu is shown
+    /// The language of this session ("en", "zh"): a language code, checked against the
+    /// game's languages at start-up; "" = the saved choice, else the system's language.
+    std::string language;
     /// Application key of the analytics service: 32 upper-case hexadecimal characters, from
     /// --analytics-key or BALLSTREAM_ANALYTICS_KEY; "" = none issued. Never logged in full.
     std::string analyticsKey;
@@ -34,5 +42,11 @@ struct AppSettings {
 /// exit with the returned code (0 after --help, non-zero after a bad option, with the
 /// message in `message`).
 int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message);
+
+/// Adds options of a layer above the engine (the bot's) to the same command line, so that
+/// --help lists them and a bad value is an error like any other.
+using ExtraOptions = std::function<void(CLI::App&)>;
+int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message,
+                    const ExtraOptions& extra);
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 #include "engine/app/InputScript.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -101,14 +100,12 @@ bool InputScript::HasKind(const std::string& kind) {
 }
 
 bool InputScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the script";
+    std::string text, why;
+    if (!ReadRegularFile(path, kMaxFileBytes, text, why)) {
+        error = path + ": cannot read the script: " + why;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, error);
+    return Parse(text, path, error);
 }
 
 bool InputScript::Parse(const std::string& text, const std::string& label, std::string& error) {
@@ -130,6 +127,9 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
         line.erase(0, line.find_first_not_of(" \t\r"));
         line.erase(line.find_last_not_of(" \t\r") + 1);
         if (line.empty() || line[0] == '#' || line.rfind("//", 0) == 0) continue;
+        size_t ignored = 0;
+        if (std::string limit = CheckJsonText(line, kLimits, ignored); !limit.empty())
+            return fail(limit);
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) return fail("expected one JSON object on the line");
         if (!j.contains("at") || !j.at("at").is_number() || j.at("at").get<double>() < 0)

@@ -6,7 +6,9 @@
 //   {"at": 3, "key": "back"}          the back key ("back") or the test key ("T")
 //
 // `at` is seconds of unscaled time since start. Kinds are a table: later parts add theirs
-// with RegisterKind. Empty lines and lines starting with "#" or "//" are skipped.
+// with RegisterKind. Empty lines and lines starting with "#" or "//" are skipped. A script
+// is a regular file of at most kMaxFileBytes; a line holds at most kLimits.maxLineBytes and
+// nests at most kLimits.maxDepth deep.
 #pragma once
 
 #include <functional>
@@ -15,10 +17,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/BoundedText.h"
+
 namespace engine {
 
 class InputScript {
 public:
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
+    static constexpr TextLimits kLimits{32, 4096};
+
     /// What a kind does when its event is due. Returns false with `error` set when it cannot
     /// (a tap on a name no active widget has); `later` queues work for the next frame.
     struct Context {
@@ -40,7 +47,8 @@ public:
     static void RegisterKind(const std::string& kind, Validator validate, Action act);
     static bool HasKind(const std::string& kind);
 
-    /// Reads a script file. False with "<file>:<line>: <what>" in `error`.
+    /// Reads a script file. False with "<file>: cannot read the script: <why>" (missing, not
+    /// a regular file, too large) or "<file>:<line>: <what>" in `error`.
     bool Load(const std::string& path, std::string& error);
     /// Reads script text (`label` names it in messages).
     bool Parse(const std::string& text, const std::string& label, std::string& error);

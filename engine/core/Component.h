@@ -118,6 +118,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableDelivered_ = false;  ///< OnEnable ran and OnDisable has not yet
+    bool destroyDelivered_ = false;  ///< OnDestroy ran (or is no longer due)
     int registryIndex_ = -1;
     // The scene's passes (Scene::RefreshPasses).
     uint64_t passOrder_ = 0;  ///< when the scene took it in: the order of its passes

@@ -45,6 +45,8 @@ public:
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
     bool isPendingDestroy() const { return pendingDestroy_; }
+    /// Its destruction has begun: callbacks are being delivered to its tree.
+    bool isBeingDestroyed() const { return dying_; }
 
     /// Adds a component. On an active object in a scene it is awoken (and enabled) at once.
     template <class T, class... Args>
@@ -142,6 +144,7 @@ private:
     Scene* scene_ = nullptr;
     bool active_ = true;
     bool pendingDestroy_ = false;
+    bool dying_ = false;       ///< its destruction is delivering OnDisable/OnDestroy
     bool persistent_ = false;  ///< survives scene changes
 };
 

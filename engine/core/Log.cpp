@@ -50,9 +50,18 @@ void Log::Info(std::string_view m) { Write(LogLevel::Info, m); }
 void Log::Warning(std::string_view m) { Write(LogLevel::Warning, m); }
 void Log::Error(std::string_view m) { Write(LogLevel::Error, m); }
 
+std::string Log::Bounded(std::string_view message) {
+    if (message.size() <= kMaxMessageBytes) return std::string(message);
+    size_t cut = kMaxMessageBytes;
+    // Back to the first byte of a UTF-8 sequence, so that no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(message.substr(0, cut)) + "… (" + std::to_string(message.size()) + " bytes)";
+}
+
 void Log::Write(LogLevel level, std::string_view message) {
-    for (LogCapture* c : Captures()) c->records_.push_back({level, std::string(message)});
-    Get().logger->log(ToSpd(level), "{}", message);
+    const std::string line = Bounded(message);
+    for (LogCapture* c : Captures()) c->records_.push_back({level, line});
+    Get().logger->log(ToSpd(level), "{}", line);
 }
 
 bool Log::AddFile(const std::string& path) {

@@ -17,10 +17,16 @@ struct LogRecord {
 
 class Log {
 public:
+    /// A message longer than this (in bytes) is cut to it, at a character boundary, and ends
+    /// in "… (N bytes)" with its full length: one huge stored value must not flood the log.
+    static constexpr size_t kMaxMessageBytes = 1000;
+
     static void Info(std::string_view message);
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
+    /// `message` as Write would log it: unchanged, or cut as kMaxMessageBytes says.
+    static std::string Bounded(std::string_view message);
 
     /// Also writes every line to `path` (appending). Returns false if it cannot be opened.
     static bool AddFile(const std::string& path);

@@ -112,26 +112,85 @@ void Scene::DestroyImmediate(GameObject* go) {
 }
 
 void Scene::DestroyNow(GameObject* go) {
-    std::vector<GameObject*> objects;
-    go->CollectSubtree(objects);
-    Scheduler* sched = Runtime::CurrentOrNull() ? &Runtime::Current().scheduler() : nullptr;
-    bool wasActive = go->activeInHierarchy();
-    // Detach first so that callbacks see the object as inactive and gone.
-    for (GameObject* o : objects) {
-        for (auto& c : o->components_) {
-            if (sched) {
-                sched->StopAll(c.get());
-                sched->CancelInvoke(c.get(), {});
-            }
-            if (wasActive && c->enableDelivered_) {
-                c->enableDelivered_ = false;
-                c->OnDisable();
-            }
+    if (!go || !go->IsAlive() || go->dying_) return;  // already going with its tree
+    if (destroying_ > 0) {
+        // Asked for from a callback of another destruction: run once that one is over, so
+        // that neither walks objects the other has freed.
+        go->pendingDestroy_ = true;
+        destroyAfter_.push_back(Ref<Object>(go));
+        return;
+    }
+    ++destroying_;
+    DestroyTree(go);
+    --destroying_;
+    RunDestroyAfter();
+}
+
+void Scene::RunDestroyAfter() {
+    while (destroying_ == 0 && !destroyAfter_.empty()) {
+        std::vector<Ref<Object>> list;
+        list.swap(destroyAfter_);
+        for (const Ref<Object>& ref : list) {
+            Object* o = ref.get();
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(c);
         }
     }
+}
+
+void Scene::DestroyTree(GameObject* go) {
+    Scheduler* sched = Runtime::CurrentOrNull() ? &Runtime::Current().scheduler() : nullptr;
+    auto quiet = [sched](Component* c) {
+        if (sched) {
+            sched->StopAll(c);
+            sched->CancelInvoke(c, {});
+        }
+    };
+    // OnDisable to the whole tree, then OnDestroy. A callback may add objects or components to
+    // the dying tree (they go with it) or ask for other destructions (run afterwards); every
+    // round delivers what the previous one added, by index, since the lists may grow.
+    std::vector<GameObject*> objects;
+    constexpr int kRounds = 8;
+    bool settled = false;
+    for (int round = 0; round < kRounds && !settled; ++round) {
+        objects.clear();
+        go->CollectSubtree(objects);
+        for (GameObject* o : objects) {
+            o->dying_ = true;
+            o->pendingDestroy_ = true;
+        }
+        for (GameObject* o : objects)
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                quiet(c);
+                if (c->enableDelivered_) {
+                    c->enableDelivered_ = false;
+                    c->OnDisable();
+                }
+            }
+        for (GameObject* o : objects)
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                if (c->awoken_ && !c->destroyDelivered_) {
+                    c->destroyDelivered_ = true;
+                    c->OnDestroy();
+                }
+            }
+        objects.clear();
+        go->CollectSubtree(objects);
+        settled = true;
+        for (GameObject* o : objects) {
+            if (!o->dying_) settled = false;
+            for (const auto& c : o->components_)
+                if (c->enableDelivered_ || (c->awoken_ && !c->destroyDelivered_)) settled = false;
+        }
+    }
+    if (!settled) Log::Error("objects kept being made while " + go->name + " was destroyed");
     for (GameObject* o : objects)
         for (auto& c : o->components_) {
-            if (c->awoken_) c->OnDestroy();
+            quiet(c.get());
             Unregister(c.get());
             c->EndLife();
         }
@@ -159,7 +218,12 @@ void Scene::DestroyNow(GameObject* go) {
 
 void Scene::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject();
-    if (!go) return;
+    if (!go || !c->IsAlive() || c->destroyDelivered_) return;
+    if (destroying_ > 0) {
+        destroyAfter_.push_back(Ref<Object>(c));
+        return;
+    }
+    ++destroying_;
     if (Runtime::CurrentOrNull()) {
         Runtime::Current().scheduler().StopAll(c);
         Runtime::Current().scheduler().CancelInvoke(c, {});
@@ -168,6 +232,7 @@ void Scene::DestroyComponentNow(Component* c) {
         c->enableDelivered_ = false;
         c->OnDisable();
     }
+    c->destroyDelivered_ = true;
     if (c->awoken_) c->OnDestroy();
     Unregister(c);
     c->EndLife();
@@ -178,6 +243,8 @@ void Scene::DestroyComponentNow(Component* c) {
             v.erase(it);
             break;
         }
+    --destroying_;
+    RunDestroyAfter();
 }
 
 void Scene::FlushDestroyed(double gameTime) {

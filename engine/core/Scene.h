@@ -42,7 +42,9 @@ public:
     /// Marks an object (with its subtree) or a component for destruction at the end of
     /// the frame, or after `delay` seconds of game time.
     void Destroy(Object* target, float delay = 0.0f);
-    /// Destroys at once. Not from inside callbacks of the object itself.
+    /// Destroys at once. From a callback of another destruction (an OnDisable or OnDestroy),
+    /// it runs as soon as that destruction is over; an object that is already going with
+    /// its dying tree is left to it.
     void DestroyImmediate(GameObject* go);
     /// Destroys every root object that is not marked to survive scene changes (the
     /// runtime's "load another scene").
@@ -63,17 +65,19 @@ public:
     /// Components of type T on active objects, in the order the components were added.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
+        // The type test first: the liveness test walks the parents, and most components
+        // are not of the type asked for.
         for (Component* c : components_)
-            if (c && (includeInactive || IsLive(c)))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = dynamic_cast<T*>(c))
+                if (includeInactive || IsLive(c)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (c && (includeInactive || IsLive(c)))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c))
+                if (includeInactive || IsLive(c)) out.push_back(t);
         return out;
     }
     size_t objectCount() const { return objectCount_; }
@@ -103,7 +107,10 @@ private:
     friend class Transform;
     static bool IsLive(const Component* c);
     void DestroyNow(GameObject* go);
+    void DestroyTree(GameObject* go);
     void DestroyComponentNow(Component* c);
+    /// Runs the destructions that callbacks asked for while another one was under way.
+    void RunDestroyAfter();
     std::unique_ptr<GameObject> TakeRoot(GameObject* go);
     void AddRoot(std::unique_ptr<GameObject> go);
 
@@ -137,6 +144,8 @@ private:
     };
     std::vector<Pending> pending_;
     size_t objectCount_ = 0;
+    int destroying_ = 0;                     ///< destructions under way (callbacks running)
+    std::vector<Ref<Object>> destroyAfter_;  ///< asked for meanwhile, run when they end
 };
 
 }  // namespace engine

@@ -246,6 +246,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Log::Error("cannot move " + go->name + " between a template and the scene");
         return;
     }
+    if (go->isBeingDestroyed() && !(newParent && newParent->gameObject()->isBeingDestroyed())) {
+        // Its tree is going: leaving it now would leave it half destroyed.
+        Log::Error("cannot move " + go->name + " out of a tree that is being destroyed");
+        return;
+    }
     if (!scene) {
         // Template trees are built with GameObject::AddTemplateChild; their ownership lies
         // with whoever holds the template root.

@@ -108,9 +108,18 @@ void DesktopHost::ShowNext() {
     showing_ = true;
     module_.SetAnswer(current_.record, "asking");
 
+    HostPurchaseRequest asked;
+    asked.key = current_.key;
+    asked.price = current_.price;
+    asked.name = current_.name;
+    asked.description = current_.description;
+    const HostPayTexts words = module_.PayTextsFor(asked);
     PayOverlayContent content;
-    content.question = "Pay " + FormatHostPrice(current_.price) + " for " + current_.name + "?";
-    content.description = current_.description;
+    content.title = words.title;
+    content.question = words.question;
+    content.description = words.description;
+    content.confirmLabel = words.confirm;
+    content.cancelLabel = words.cancel;
     std::weak_ptr<const char> alive = alive_;
     content.onConfirm = [this, alive] {
         if (!alive.expired()) Answer(true);
@@ -118,7 +127,8 @@ void DesktopHost::ShowNext() {
     content.onCancel = [this, alive] {
         if (!alive.expired()) Answer(false);
     };
-    Log::Info("host: asking the player: " + content.question);
+    Log::Info("host: asking the player: Pay " + FormatHostPrice(current_.price) + " for " +
+              current_.name + "?");
     overlay_ = BuildPayOverlay(module_.runtime().scene(), kOverlayName, kConfirmButton,
                                kCancelButton, std::move(content));
 }

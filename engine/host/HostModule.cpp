@@ -148,6 +148,17 @@ void HostModule::BeginFrame(Runtime& rt) {
     }
 }
 
+HostPayTexts HostModule::PayTextsFor(const HostPurchaseRequest& request) const {
+    return payTexts_ ? payTexts_(request) : DefaultPayTexts(request);
+}
+
+HostPayTexts HostModule::DefaultPayTexts(const HostPurchaseRequest& request) {
+    HostPayTexts t;
+    t.question = "Pay " + FormatHostPrice(request.price) + " for " + request.name + "?";
+    t.description = request.description;
+    return t;
+}
+
 size_t HostModule::RecordRequest(HostPurchaseRequest request) {
     request.frame = rt_.time().frameCount;
     requests_.push_back(std::move(request));

@@ -10,6 +10,7 @@
 // product key as the message; a bridge may move them with SetResultReceiver.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,16 @@ struct HostPurchaseRequest {
     std::string description;
     std::string answer = "pending";  ///< "pending", "asking", "confirmed" or "cancelled"
     int64_t frame = 0;               ///< frame count when the request arrived
+};
+
+/// What the desktop host's purchase overlay says about one request. The defaults are the
+/// host's own words; a game that speaks other languages sets a source (SetPayTextSource).
+struct HostPayTexts {
+    std::string title = "Purchase";
+    std::string question;     ///< "Pay 6.0 for 300金币?"
+    std::string description;  ///< the request's description
+    std::string confirm = "Confirm";
+    std::string cancel = "Cancel";
 };
 
 /// One result message the host sent to the game.
@@ -96,6 +107,16 @@ public:
     void PostResult(const std::string& message);
     /// Queues the news that the purchase of `key` ended unpaid, delivered like a result.
     void PostCancel(const std::string& key);
+    /// Where the desktop host's overlay takes its words from; an empty source gives the
+    /// host's own (HostPayTexts' defaults).
+    void SetPayTextSource(std::function<HostPayTexts(const HostPurchaseRequest&)> source) {
+        payTexts_ = std::move(source);
+    }
+    /// The overlay's words for `request`.
+    HostPayTexts PayTextsFor(const HostPurchaseRequest& request) const;
+    /// The host's own words for `request`: "Pay 6.0 for 300金币?" and its description.
+    static HostPayTexts DefaultPayTexts(const HostPurchaseRequest& request);
+
     /// Results queued and not yet delivered.
     size_t pendingResults() const { return queue_.size(); }
     /// Sends `message` to the method `method` of the active object named `object` now.
@@ -135,6 +156,7 @@ private:
     std::vector<std::string> calls_;
     std::vector<HostPurchaseRequest> requests_;
     std::vector<HostPurchaseResult> results_;
+    std::function<HostPayTexts(const HostPurchaseRequest&)> payTexts_;
 };
 
 }  // namespace engine

@@ -9,59 +9,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Layers.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
 
 namespace engine {
 namespace {
 
+using namespace ui_build;
+
 /// Above every panel and popup of the game.
 constexpr int kOverlaySortingOrder = 1000;
-
-Color Hex(const char* hex) {
-    Color c;
-    Color::FromHex(hex, c);
-    return c;
-}
-
-GameObject* RectObject(Scene& scene, const std::string& name, Transform* parent, Vector2 anchorMin,
-                       Vector2 anchorMax, Vector2 pos, Vector2 size) {
-    GameObject* go = scene.CreateObject(name, parent);
-    go->layer = LayerNames::kTopUI;  // blocks aiming like the game's top UI
-    RectData& r = go->transform().MakeRect();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return go;
-}
-
-GameObject* Stretch(Scene& scene, const std::string& name, Transform* parent, Vector2 pos = {},
-                    Vector2 inset = {}) {
-    return RectObject(scene, name, parent, {0, 0}, {1, 1}, pos, inset);
-}
-
-Image* AddImage(GameObject* go, const char* color, const char* sprite = "", float border = 0,
-                bool raycast = false) {
-    auto* img = go->AddComponent<Image>();
-    img->SetColor(Hex(color));
-    img->SetRaycastTarget(raycast);
-    if (*sprite) {
-        img->sprite = sprite;
-        img->type = ImageType::Sliced;
-        for (float& b : img->border) b = border;
-    }
-    return img;
-}
-
-Text* AddText(GameObject* go, const std::string& text, int size, const char* color, bool bold) {
-    auto* t = go->AddComponent<Text>();
-    t->SetText(text);
-    t->SetFontSize(size);
-    t->SetBold(bold);
-    t->SetColor(Hex(color));
-    t->SetRaycastTarget(false);
-    t->wrap = true;
-    return t;
-}
 
 /// A two-tone button: the darker edge is the button's own image, the face sits above it.
 Button* AddButton(Scene& scene, const std::string& name, Transform* card, float x, const char* edge,
@@ -102,19 +58,17 @@ GameObject* BuildPayOverlay(Scene& scene, const std::string& name, const std::st
     GameObject* header = RectObject(scene, "Header", c, {0, 1}, {1, 1}, {0, -4}, {-8, 200});
     header->transform().rect()->pivot = {0.5f, 1};
     AddImage(header, "#262E63", "UI/round40", 40);
-    AddText(RectObject(scene, "txtTitle", c, {0.5f, 1}, {0.5f, 1}, {0, -80}, {760, 90}), "购买", 72,
-            "#FFFFFF", true);
-    AddText(RectObject(scene, "txtLatin", c, {0.5f, 1}, {0.5f, 1}, {0, -158}, {760, 56}),
-            "Purchase", 40, "#AEB6D9", false);
-    AddText(RectObject(scene, "txtQuestion", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {780, 80}),
+    AddText(RectObject(scene, "txtTitle", c, {0.5f, 1}, {0.5f, 1}, {0, -104}, {760, 100}),
+            content.title, 72, "#FFFFFF", true);
+    AddText(RectObject(scene, "txtQuestion", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {780, 130}),
             content.question, 56, "#FFC83D", true);
     AddText(
-        RectObject(scene, "txtDescription", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {780, 110}),
+        RectObject(scene, "txtDescription", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -70}, {780, 110}),
         content.description, 40, "#FFFFFF", false);
 
-    AddButton(scene, cancelName, c, -200, "#2A3FC7", "#3D5AFE", "取消  Cancel",
+    AddButton(scene, cancelName, c, -200, "#2A3FC7", "#3D5AFE", content.cancelLabel,
               std::move(content.onCancel));
-    AddButton(scene, confirmName, c, 200, "#D96518", "#FF8A3D", "确认  Confirm",
+    AddButton(scene, confirmName, c, 200, "#D96518", "#FF8A3D", content.confirmLabel,
               std::move(content.onConfirm));
     return root;
 }

@@ -15,8 +15,11 @@ class Scene;
 inline constexpr float kPayOverlayDimAlpha = 0.6f;
 
 struct PayOverlayContent {
-    std::string question;     ///< "Pay 6.0 for 300金币?"
-    std::string description;  ///< the product's description, smaller, below
+    std::string title = "Purchase";  ///< in the card's header
+    std::string question;            ///< "Pay 6.0 for 300金币?"
+    std::string description;         ///< the product's description, smaller, below
+    std::string confirmLabel = "Confirm";
+    std::string cancelLabel = "Cancel";
     std::function<void()> onConfirm;
     std::function<void()> onCancel;
 };

@@ -93,6 +93,23 @@ bool SweepShape::Set(const b2Fixture* fixture, const b2Transform& xf) {
     return false;
 }
 
+b2AABB SweepShape::Bounds() const {
+    b2AABB box;
+    if (circle) {
+        box.lowerBound = centre - b2Vec2(radius, radius);
+        box.upperBound = centre + b2Vec2(radius, radius);
+        return box;
+    }
+    box.lowerBound = box.upperBound = vertices[0];
+    for (int i = 1; i < count; ++i) {
+        box.lowerBound = b2Min(box.lowerBound, vertices[i]);
+        box.upperBound = b2Max(box.upperBound, vertices[i]);
+    }
+    box.lowerBound -= b2Vec2(radius, radius);
+    box.upperBound += b2Vec2(radius, radius);
+    return box;
+}
+
 float BallIntegrator::Distance(const SweepShape& s, b2Vec2 p, b2Vec2& normal) {
     if (s.circle) {
         b2Vec2 d = p - s.centre;
@@ -249,19 +266,7 @@ void BallIntegrator::BuildShapes(PhysicsModule& module, float dt) {
                 b->GetType() == b2_dynamicBody ? b->GetLinearVelocity() : ToB2(rec->stepVelocity);
             sh.layer = PhysicsModule::LayerOf(col);
             // The shape's reach over the step: where it stood at the start as well.
-            b2AABB box;
-            if (sh.circle) {
-                box.lowerBound = sh.centre - b2Vec2(sh.radius, sh.radius);
-                box.upperBound = sh.centre + b2Vec2(sh.radius, sh.radius);
-            } else {
-                box.lowerBound = box.upperBound = sh.vertices[0];
-                for (int i = 1; i < sh.count; ++i) {
-                    box.lowerBound = b2Min(box.lowerBound, sh.vertices[i]);
-                    box.upperBound = b2Max(box.upperBound, sh.vertices[i]);
-                }
-                box.lowerBound -= b2Vec2(sh.radius, sh.radius);
-                box.upperBound += b2Vec2(sh.radius, sh.radius);
-            }
+            b2AABB box = sh.Bounds();
             b2Vec2 back = -dt * sh.velocity;
             if (!box.IsValid() || !back.IsValid() || std::fabs(box.lowerBound.x) > kFar ||
                 std::fabs(box.lowerBound.y) > kFar || std::fabs(box.upperBound.x) > kFar ||

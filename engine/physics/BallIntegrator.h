@@ -75,6 +75,8 @@ struct SweepShape {
 
     /// Fills the shape from a fixture placed by `xf`. False for shapes the sweep does not know.
     bool Set(const b2Fixture* fixture, const b2Transform& xf);
+    /// The shape's bounding box, its rounding included.
+    b2AABB Bounds() const;
 };
 
 /// The result of a sweep or a distance test.

@@ -5,6 +5,8 @@
 #include <emscripten.h>
 #endif
 
+#include <cstdlib>
+
 #include "engine/prefs/PrefStore.h"
 
 namespace engine::platform {
@@ -56,6 +58,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE int bs_storage_idle() {
 bool IsBrowser() { return true; }
 std::string DefaultDataDirectory() { return kBrowserDataDir; }
 std::string BundledFontPath() { return kBrowserFontPath; }
+
+std::string PreferredLanguage() {
+    char tag[72] = {};
+    EM_ASM(
+        {
+            var n = typeof navigator !== "undefined" ? navigator : {};
+            var tag = (n.languages && n.languages[0]) || n.language || "";
+            stringToUTF8(String(tag).slice(0, 64), $0, $1);
+        },
+        tag, static_cast<int>(sizeof tag));
+    return tag;
+}
+
+void SetPageLanguage(const std::string& code) {
+    EM_ASM(
+        {
+            var page = typeof window !== "undefined" ? window.BallstreamPage : undefined;
+            if (page && typeof page.setLanguage === "function") {
+                try { page.setLanguage(UTF8ToString($0)); }
+                catch (e) { console.warn("page: setLanguage failed", e); }
+            }
+        },
+        code.c_str());
+}
 
 void Vibrate(int milliseconds) {
     EM_ASM(
@@ -111,6 +137,15 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
 bool IsBrowser() { return false; }
 std::string DefaultDataDirectory() { return DefaultDataDir(); }
 std::string BundledFontPath() { return {}; }
+std::string PreferredLanguage() {
+    // The order in which the C library itself picks the language of messages.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return value;
+    }
+    return {};
+}
+void SetPageLanguage(const std::string&) {}
 void Vibrate(int) {}
 void PersistFiles() {}
 void SendAnalyticsLine(const std::string&) {}

@@ -22,6 +22,16 @@ std::string DefaultDataDirectory();
 /// CJK font); empty when the font is to be searched for.
 std::string BundledFontPath();
 
+/// The user's language as the system names it: on the desktop the first of LC_ALL,
+/// LC_MESSAGES and LANG that is set ("zh_CN.UTF-8"), in the browser the page's first
+/// preferred language ("en-US"); "" when none is known. Outside input: match it against
+/// known languages, never build a path from it.
+std::string PreferredLanguage();
+
+/// Browser: tells the page which of the game's languages shows (its code, "en"), so that the
+/// page's own texts follow it. Desktop: nothing.
+void SetPageLanguage(const std::string& code);
+
 /// Vibrates for `milliseconds` where the browser has a vibration call; nothing elsewhere.
 void Vibrate(int milliseconds);
 

@@ -10,6 +10,19 @@
 //
 // An "int" row holds an integer (32-bit range), a "float" row a real (or an integer), a
 // "string" row text. Anything else found in a row reads as the caller's default.
+//
+// The values live in memory, in a copy of the table that every read is answered from; every
+// change goes to the file first (which may refuse it, and then nothing changes) and then to
+// the copy. Storage trouble never loses what the file holds and never stops the game:
+//  - only real damage (not a database, a failed quick check, a table of another shape) moves
+//    the file aside; rows that merely break the kind rules are moved to the table
+//    `prefs_set_aside(key, kind, value, reason, at)` of the same file and the rest is kept;
+//  - a file that cannot be opened, or is read-only, or sits in a read-only folder, or is a
+//    link or no regular file (as are its -wal, -shm and -journal companions) stays as it
+//    is: what can be read is read, changes stay in memory;
+//  - a write that fails while playing (a full disk, an I/O error) is kept in memory and
+//    retried with the next change, as one transaction with it.
+// trouble() says which of these happened; the app tells the player once.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -17,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -32,6 +46,17 @@ enum class PrefKind { Int, Float, String };
 
 /// "int", "float" or "string": the text stored in the `kind` column.
 const char* PrefKindName(PrefKind kind);
+
+/// Why saved progress does not (or does not yet) reach the file.
+enum class StorageTrouble {
+    None,
+    Damaged,      ///< the file was damaged: moved aside (or left, when that failed), defaults used
+    Unreadable,   ///< the file cannot be opened (no permission): defaults, changes kept in memory
+    ReadOnly,     ///< the file or its folder is read-only: its values read, changes in memory
+    NotAFile,     ///< a link or no regular file under its name: left alone, changes in memory
+    DiskFull,     ///< a write failed for want of space: kept in memory, retried at each change
+    WriteFailed,  ///< a write failed otherwise (an I/O error): the same
+};
 
 /// One stored value, as AllValues() lists it.
 struct PrefEntry {
@@ -54,7 +79,8 @@ class PrefStore {
     /// Never throws. A file that is not a database, fails its quick check or holds a
     /// `prefs` table of another shape is renamed to "prefs.sqlite.damaged-YYYYMMDD-HHMMSS"
     /// (its -wal and -shm files with it), one error line names both paths, and a fresh file
-    /// is started. If no file can be used at all, the store lives in memory (error line).
+    /// is started. Any other trouble keeps the file where it is (see the top of this file);
+    /// trouble() tells what happened, with an error line.
     explicit PrefStore(const std::string& dataDir);
     /// A store that lives in memory only: nothing survives the process.
     PrefStore();
@@ -68,9 +94,11 @@ class PrefStore {
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
 
     /// Stores `value` under `key`, replacing whatever the key held (of any kind). The write
-    /// is one atomic statement; once it returns true it survives a kill of the process.
-    /// Returns false (and logs an error) if the write failed: nothing was changed then.
-    /// Inside Transaction() the write becomes durable when the outermost level commits.
+    /// is one atomic statement; once it returns true it survives a kill of the process,
+    /// unless the file is in trouble (saved() is false then: it is kept in memory and retried
+    /// with the next change). Returns false (and logs an error) if the write was refused:
+    /// nothing was changed then. Inside Transaction() the write becomes durable when the
+    /// outermost level commits.
     bool SetInt(std::string_view key, std::int32_t value);
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
@@ -90,7 +118,8 @@ class PrefStore {
     /// Runs `fn` as one atomic group of writes: all of them are stored or none is. The
     /// group is rolled back when a write inside it fails, when `fn` returns false (if it
     /// returns bool) or when it throws (the exception is passed on after the rollback).
-    /// Returns true when the group was committed. Levels nest: an inner group is a
+    /// Returns true when the group was committed (to the file, or when the file is in
+    /// trouble to memory, to be saved with the next change). Levels nest: an inner group is a
     /// savepoint, rolled back alone when it fails; the outer group decides on its own.
     template <class Fn>
     bool Transaction(Fn&& fn) {
@@ -122,39 +151,81 @@ class PrefStore {
     /// browser build copies the file into the browser's storage from here.
     void SetCommitListener(std::function<void()> listener) { commitListener_ = std::move(listener); }
 
-    /// The file in use, or an empty string when the store lives in memory.
+    /// The file that takes the changes, or an empty string when none does (the store lives
+    /// in memory, perhaps with values read from a file it cannot write).
     const std::string& path() const { return path_; }
     bool persistent() const { return !path_.empty(); }
     /// Where a damaged file was moved at opening, or an empty string if none was.
     const std::string& movedAsidePath() const { return movedAside_; }
 
-  private:
-    enum class OpenResult { Ok, Damaged, Unavailable };
-    struct Statements;
+    /// The storage trouble found at opening or met since (None once a failed write has been
+    /// saved after all), and its reason as logged.
+    StorageTrouble trouble() const { return trouble_; }
+    const std::string& troubleReason() const { return troubleReason_; }
+    /// Called when a write fails during play (not for trouble found at opening).
+    void SetTroubleListener(std::function<void(StorageTrouble)> listener) {
+        troubleListener_ = std::move(listener);
+    }
+    /// True when every change has reached the file.
+    bool saved() const { return persistent() && !behind(); }
+    /// Rows moved to prefs_set_aside (or, with a read-only file, left out) at opening.
+    int setAsideRows() const { return setAsideRows_; }
 
-    OpenResult OpenFile(const std::string& file, std::string& reason);
+private:
+    struct Statements;
+    struct FileCheck;
+    /// One change: an upsert (`bind` fills key, kind and value), a delete of `key`, or a
+    /// delete of every key.
+    struct Op {
+        enum Kind { Upsert, Delete, DeleteAll } kind;
+        std::string_view key;
+        const std::function<void(sqlite3_stmt*)>* bind = nullptr;
+    };
+
+    void OpenFile(const std::string& file);
+    FileCheck CheckFile(sqlite3* db);
+    bool SetAsideBadRows(sqlite3* db, bool inFile);
+    bool CopyIntoMemory(sqlite3* from);
     bool OpenMemory();
-    bool Prepare(std::string& reason);
     void Close();
-    bool Exec(const char* sql);
+    void SetTrouble(StorageTrouble trouble, const std::string& reason);
+
     bool Write(std::string_view key, PrefKind kind, const std::function<void(sqlite3_stmt*)>&);
-    /// Runs one changing statement, picked from the prepared ones and filled by `bind`: a
-    /// failure is logged as `what` `key`, a success outside a transaction is committed.
-    bool Change(const char* what, std::string_view key, sqlite3_stmt* (*pick)(const Statements&),
-                const std::function<void(sqlite3_stmt*)>& bind);
+    bool Change(const char* what, const Op& op);
+    /// Runs `op` on `db` with its statements: SQLite's result code.
+    int Apply(sqlite3* db, const Statements& st, const Op& op);
     sqlite3_stmt* FindRow(std::string_view key) const;
-    void NoteWriteFailure(const char* what, std::string_view key);
+    void NoteWriteFailure(const char* what, std::string_view key, const std::string& why);
+
+    bool behind() const { return dirtyAll_ || !dirty_.empty(); }
+    void MarkDirty(const Op& op);
+    /// The file missed a change: everything the open group changed waits with it.
+    void FallBehind(int rc, const std::string& why);
+    /// Writes every waiting change to the file in one transaction; true when it took them.
+    bool CatchUp();
+
+    bool Exec(sqlite3* db, const std::string& sql, std::string* why = nullptr);
     bool BeginLevel();
     bool EndLevel(bool ok);
     bool Checkpoint();
     /// A change outside any transaction, or an outermost commit, is now durable.
     void Committed();
 
-    sqlite3* db_ = nullptr;
-    std::unique_ptr<Statements> stmts_;
+    sqlite3* db_ = nullptr;    ///< the values, in memory
+    sqlite3* file_ = nullptr;  ///< the file that takes the changes, or null
+    std::unique_ptr<Statements> stmts_, fileStmts_;
     std::string path_;
     std::string movedAside_;
+    StorageTrouble trouble_ = StorageTrouble::None;
+    std::string troubleReason_;
+    std::function<void(StorageTrouble)> troubleListener_;
+    int setAsideRows_ = 0;
     std::vector<bool> levelFailed_;  ///< one entry per open transaction level
+    bool fileInGroup_ = false;       ///< the file holds the open group's levels too
+    std::set<std::string, std::less<>> dirty_;      ///< keys whose change the file has not taken
+    bool dirtyAll_ = false;                         ///< the file is to be rewritten whole
+    std::set<std::string, std::less<>> groupKeys_;  ///< keys the open group changed
+    bool groupAll_ = false;                         ///< the open group deleted every key
     bool flushPending_ = false;
     int flushCount_ = 0;
     std::function<void()> commitListener_;

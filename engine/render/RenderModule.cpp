@@ -555,7 +555,16 @@ bool RenderModule::SaveScreenshot(const std::string& pngPath) {
 }
 
 bool RenderModule::PumpEvents() {
-    if (options_.headless || !videoInitialised_) return !quitRequested_;
+    if (options_.headless || !videoInitialised_) {
+        // No window, but SDL still turns SIGINT and SIGTERM into a quit event once any of its
+        // subsystems (audio) is up: read that one, or a headless game could not be stopped.
+        if (SDL_WasInit(SDL_INIT_EVENTS)) {
+            SDL_PumpEvents();
+            SDL_Event e;
+            if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) quitRequested_ = true;
+        }
+        return !quitRequested_;
+    }
     InputModule* input = Input::module();
     // Pointer positions come in window points; the view sits letterboxed in the window as it
     // is now (it may have been resized).

@@ -49,7 +49,7 @@ public:
         // Inactive while building: nothing is awoken, nothing registers itself anywhere.
         root->SetActive(false);
         root_ = root;
-        bool rootActive = Fill(*root, doc, "");
+        bool rootActive = Fill(*root, doc, "", 1);
         for (auto& p : pending_) ConfigureOne(p);
         std::unique_ptr<GameObject> tree = root->CloneTree(nullptr);
         tree->name = root->name;
@@ -58,9 +58,12 @@ public:
     }
 
 private:
-    /// Fills `go` from `node`; returns the node's "active" value (applied by the caller for
-    /// the root, here for every other object).
-    bool Fill(GameObject& go, const json& node, const std::string& place) {
+    /// Fills `go` from `node`, which lies `depth` objects deep; returns the node's "active"
+    /// value (applied by the caller for the root, here for every other object).
+    bool Fill(GameObject& go, const json& node, const std::string& place, int depth) {
+        if (depth > PrefabLoader::kMaxObjectDepth)
+            throw LoadFault(place, "objects nested deeper than " +
+                                       std::to_string(PrefabLoader::kMaxObjectDepth));
         static const std::set<std::string> kKeys = {
             "name", "tag", "layer", "active", "rect", "transform", "components", "children", "//"};
         for (auto it = node.begin(); it != node.end(); ++it)
@@ -90,7 +93,7 @@ private:
                 std::string childPlace = Join(place, "children[" + std::to_string(i) + "]");
                 if (!list[i].is_object()) throw LoadFault(childPlace, "expected an object");
                 GameObject* child = scratch_.CreateObject("GameObject", &go.transform());
-                bool childActive = Fill(*child, list[i], childPlace);
+                bool childActive = Fill(*child, list[i], childPlace, depth + 1);
                 if (!childActive) child->SetActive(false);
             }
         }
@@ -251,12 +254,21 @@ std::string LineColumn(const std::string& text, size_t offset) {
 
 std::unique_ptr<GameObject> PrefabLoader::FromText(const std::string& text, const std::string& file,
                                                    std::string* error) {
+    size_t line = 0;
+    if (std::string limit = CheckJsonText(text, kLimits, line); !limit.empty()) {
+        if (error) *error = file + ": line " + std::to_string(line) + ": " + limit;
+        return nullptr;
+    }
     json doc;
     try {
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
         if (error)
             *error = file + ": " + LineColumn(text, e.byte) + ": malformed JSON: " + e.what();
+        return nullptr;
+    } catch (const json::exception& e) {
+        // Well-formed but unreadable, such as a number beyond a double's range.
+        if (error) *error = file + ": malformed JSON: " + e.what();
         return nullptr;
     }
     return FromJson(doc, file, error);

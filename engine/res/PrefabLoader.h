@@ -13,16 +13,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/BoundedText.h"
+
 namespace engine {
 
 class GameObject;
 
 class PrefabLoader {
 public:
+    /// Limits of prefab and scene text (each object's children sit two levels deeper than
+    /// it), and of the object tree however it was read.
+    static constexpr TextLimits kLimits{128, size_t{1} << 20};
+    static constexpr int kMaxObjectDepth = 60;
+
     /// Parses `text` (the contents of `file`, which only labels messages) and builds the
     /// tree as a template outside any scene. On any fault returns nullptr and, when `error`
     /// is given, stores "<file>: <place>: <what>" there (e.g.
-    /// "Prefabs/A.json: children[2].components[0]: field \"sprite\": ...").
+    /// "Prefabs/A.json: children[2].components[0]: field \"sprite\": ...", or
+    /// "Prefabs/A.json: line 7: nesting deeper than 128" for text beyond kLimits).
     static std::unique_ptr<GameObject> FromText(const std::string& text, const std::string& file,
                                                 std::string* error = nullptr);
     /// The same for an already parsed document.

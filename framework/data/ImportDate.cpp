@@ -99,3 +99,72 @@ DatePairs ImportDate::GetDate(const std::string& name) {
     std::vector<std::string> lines = GetStrs(name);
     return GetDate(&lines);
 }
+
+namespace {
+
+bool IsKeyCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+}
+
+/// The text as written: outer quotes taken off, escapes turned into their characters.
+std::string Unescape(std::string text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
+            out += text[i + 1] == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+DatePairs ImportDate::GetTexts(const std::vector<std::string>& lines, const std::string& source) {
+    DatePairs texts;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        std::string line = lines[n];
+        // The line's end: a carriage return and any trailing whitespace.
+        size_t end = line.size();
+        while (end > 0) {
+            size_t k = end - 1;
+            // Step back over a whole UTF-8 character before asking whether it is a space.
+            while (k > 0 && (static_cast<unsigned char>(line[k]) & 0xC0) == 0x80) --k;
+            if (WhitespaceAt(line, k) != end - k) break;
+            end = k;
+        }
+        line.resize(end);
+        if (line.empty() || line[0] == '#') continue;
+        const std::string where = source + ":" + std::to_string(n + 1);
+        size_t keyEnd = 0;
+        while (keyEnd < line.size() && WhitespaceAt(line, keyEnd) == 0) ++keyEnd;
+        const std::string key = line.substr(0, keyEnd);
+        bool keyOk = !key.empty();
+        for (char c : key) keyOk = keyOk && IsKeyCharacter(c);
+        if (!keyOk) {
+            engine::Log::Warning("DateFile: " + where + ": \"" + key +
+                                 "\" is no key (letters, digits, '.', '_', '-'), line skipped");
+            continue;
+        }
+        size_t textStart = keyEnd;
+        while (textStart < line.size()) {
+            const size_t w = WhitespaceAt(line, textStart);
+            if (w == 0) break;
+            textStart += w;
+        }
+        if (textStart >= line.size()) {
+            engine::Log::Warning("DateFile: " + where + ": \"" + key + "\" has no text, skipped");
+            continue;
+        }
+        if (!texts.Insert(key, Unescape(line.substr(textStart))))
+            engine::Log::Warning("DateFile: " + where + ": \"" + key +
+                                 "\" appears twice, the first text is kept");
+    }
+    return texts;
+}

@@ -4,6 +4,10 @@
 // lines at the end are dropped. Fields are separated by any run of whitespace or by a
 // comma; the split always ends with the text after the last separator, which table readers
 // discard, so every table line ends with whitespace.
+//
+// Text tables (the game's texts, one file per table and language) hold sentences, so their
+// lines are read differently: a key, a run of spaces or tabs, then the text to the end of the
+// line (see GetTexts).
 #pragma once
 
 #include <string>
@@ -26,6 +30,14 @@ public:
     static DatePairs GetDate(const std::vector<std::string>& strs) { return GetDate(&strs); }
     /// GetDate of the lines of file `name` (warns first when `name` is empty).
     static DatePairs GetDate(const std::string& name);
+
+    /// The texts of a text table: one per line, a key (letters, digits, '.', '_', '-'), a
+    /// run of spaces or tabs, then the text up to the end of the line, trailing whitespace
+    /// dropped. "\n" in a text is a line break and "\\" a backslash; a text written between
+    /// double quotes keeps its outer spaces (or is empty: ""). Blank lines and lines whose
+    /// first character is '#' are skipped. A line with a bad key or no text, and a key met
+    /// again, is left out with a warning that names `source` and the line number.
+    static DatePairs GetTexts(const std::vector<std::string>& lines, const std::string& source);
 
     /// Byte length of the whitespace character at `s[i]` (ASCII and the Unicode spaces,
     /// in UTF-8), or 0 when it is none.

@@ -112,8 +112,11 @@ GameObject* QPoolSingleton::SpawnPool::InsGo() {
         engine::Log::Error("对象池" + _goName + "的模板为空,不能复制");
         return nullptr;
     }
-    GameObject* go = engine::Instantiate(original, parent());
-    if (!go) return nullptr;
+    // Made inactive, so that the copy's first Awake and OnEnable come from ShowGo, once the
+    // pool's records hold it (its OnEnable may hand it straight back).
+    std::unique_ptr<GameObject> copy = original->CloneTree(nullptr);
+    copy->SetActive(false);
+    GameObject* go = engine::Runtime::Current().scene().Adopt(std::move(copy), parent());
     ++_nowCount;
     ShowGo(go);
     return go;
@@ -138,9 +141,11 @@ void QPoolSingleton::SpawnPool::ShowGo(GameObject* _Go) {
         if (!autoHide) autoHide = _Go->AddComponent<PoolGoAutoHide>();
         autoHide->StartAutoHide(_goName, _autoHideTimer);
     }
-    _Go->SetActive(true);
+    // The records first: the object's OnEnable may call back into the pool (return itself,
+    // borrow another) and must find it out already.
     if (!Holds(_trueListGo, _Go)) _trueListGo.emplace_back(_Go);
     Erase(_falseListGo, _Go);
+    _Go->SetActive(true);
 }
 
 void QPoolSingleton::SpawnPool::HideGo(GameObject* _Go) {
@@ -151,9 +156,10 @@ void QPoolSingleton::SpawnPool::HideGo(GameObject* _Go) {
         _dicGoSurviveTimer.end());
     if (_isAutoHide)
         if (auto* autoHide = _Go->GetComponent<PoolGoAutoHide>()) autoHide->EndAutoHide();
-    _Go->SetActive(false);
+    // The records first, as in ShowGo: OnDisable may call back into the pool.
     if (!Holds(_falseListGo, _Go)) _falseListGo.emplace_back(_Go);
     Erase(_trueListGo, _Go);
+    _Go->SetActive(false);
 }
 
 GameObject* QPoolSingleton::SpawnPool::GetSurviveTimeBest() const {

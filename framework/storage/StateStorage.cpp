@@ -15,9 +15,29 @@ struct StringWriter : pugi::xml_writer {
     }
 };
 
+/// Whether `text` holds a NUL, raw or as a character reference ("&#0;", "&#x00;"): the
+/// reader hands entries on as C strings, which would end there.
+bool HoldsNul(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return true;
+    for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        size_t i = at + 2;
+        if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) ++i;
+        const size_t digits = i;
+        while (i < text.size() && text[i] == '0') ++i;
+        if (i > digits && i < text.size() && text[i] == ';') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-std::string StateXml<std::vector<std::string>>::Write(const std::vector<std::string>& list) {
+std::optional<std::string> StateXml<std::vector<std::string>>::Write(
+    const std::vector<std::string>& list, std::string& error) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].find('\0') != std::string::npos) {
+            error = "entry " + std::to_string(i) + " holds a NUL character";
+            return std::nullopt;
+        }
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -38,6 +58,10 @@ std::string StateXml<std::vector<std::string>>::Write(const std::vector<std::str
 
 std::optional<std::vector<std::string>> StateXml<std::vector<std::string>>::Read(
     std::string_view text, std::string& error) {
+    if (HoldsNul(text)) {
+        error = "the text holds a NUL character";
+        return std::nullopt;
+    }
     pugi::xml_document doc;
     // parse_ws_pcdata_single keeps an entry made only of spaces. Line ends are not
     // normalised, so an entry holding "\r\n" comes back as written; the indentation between

@@ -27,9 +27,14 @@
 template <class T>
 struct StateXml;
 
+/// Entries keep every character but NUL, which XML cannot carry: a list with one is not
+/// written, and a text that holds one (raw or as "&#0;") is not read, each with an error,
+/// rather than cut at it. Other control characters travel as character references.
 template <>
 struct StateXml<std::vector<std::string>> {
-    static std::string Write(const std::vector<std::string>& list);
+    /// The text of `list`, or empty with `error` set when an entry holds a NUL.
+    static std::optional<std::string> Write(const std::vector<std::string>& list,
+                                            std::string& error);
     /// The list in `text`, or empty with `error` set when the text is not an ArrayOfString.
     static std::optional<std::vector<std::string>> Read(std::string_view text, std::string& error);
 };
@@ -38,9 +43,17 @@ class StateStorage {
 public:
     /// Writes `source` as XML text under `key`. Does not flush: the value reaches the file
     /// with the store's next flush (every write of the store survives a process kill anyway).
+    /// A value that has no XML text is not written (error line; the stored one stays): false.
     template <class T>
-    static void SaveData(const std::string& key, const T& source) {
-        engine::PlayerPrefs::SetString(key, StateXml<T>::Write(source));
+    static bool SaveData(const std::string& key, const T& source) {
+        std::string error;
+        std::optional<std::string> text = StateXml<T>::Write(source, error);
+        if (!text) {
+            engine::Log::Error("StateStorage: " + key + " 的数据无法保存: " + error);
+            return false;
+        }
+        engine::PlayerPrefs::SetString(key, *text);
+        return true;
     }
 
     /// The object stored under `key`; empty when the key is absent. A stored text that does

@@ -26,6 +26,7 @@ void QUISingleton::Init() {
     _dicAllPanel.clear();
     _dicAllPanelTemplate.clear();
     _stackAllPopup.clear();
+    _queued.clear();
     _canvas = FindRootCanvas();
     if (!_canvas) engine::Log::Error("请设置根画布");
     engine::Component* host = routineHost ? routineHost() : nullptr;
@@ -95,6 +96,24 @@ QUIPanel* QUISingleton::GetOrCreate(std::type_index type) {
     return panel;
 }
 
+void QUISingleton::Apply(std::function<void()> op) {
+    _queued.push_back(std::move(op));
+    if (_applying) return;
+    _applying = true;
+    // Panels that keep opening each other from their Enter would never end.
+    constexpr size_t kMaxInARow = 64;
+    size_t done = 0;
+    for (; done < _queued.size() && done < kMaxInARow; ++done) {
+        std::function<void()> next = std::move(_queued[done]);
+        next();
+    }
+    if (done < _queued.size())
+        engine::Log::Error("QUISingleton: panels kept opening each other; " +
+                           std::to_string(_queued.size() - done) + " openings dropped");
+    _queued.clear();
+    _applying = false;
+}
+
 void QUISingleton::ShowWindow(QUIPanel* panel) {
     while (!_stackAllPopup.empty()) {
         engine::Ref<QUIPanel> top = _stackAllPopup.back();
@@ -108,32 +127,26 @@ void QUISingleton::ShowWindow(QUIPanel* panel) {
     _nowPopup = panel;
 }
 
-QUIPanel* QUISingleton::ShowPopup(std::type_index type, const std::function<QUIPanel*()>& get) {
-    QUIPanel* panel = nullptr;
-    auto found = std::find_if(_stackAllPopup.rbegin(), _stackAllPopup.rend(), [&](const auto& p) {
-        if (!p) return false;
-        const QUIPanel& panelRef = *p.get();
-        return std::type_index(typeid(panelRef)) == type;
-    });
-    if (found != _stackAllPopup.rend()) {
-        panel = found->get();
+void QUISingleton::ShowPopup(QUIPanel* panel) {
+    auto found = std::find(_stackAllPopup.begin(), _stackAllPopup.end(), panel);
+    if (found != _stackAllPopup.end()) {
         while (_stackAllPopup.back().get() != panel) {
             engine::Ref<QUIPanel> top = _stackAllPopup.back();
             _stackAllPopup.pop_back();
             if (top) top->Exit();
         }
         _stackAllPopup.pop_back();  // the found one itself leaves without an Exit
-    } else {
-        panel = get();
-        if (!panel) return nullptr;
     }
     panel->transform().SetAsLastSibling();
     panel->Enter();
     _stackAllPopup.push_back(panel);
-    return panel;
 }
 
 void QUISingleton::ClosePopupPanel(bool _IsUpdate) {
+    Apply([this, _IsUpdate] { ClosePopup(_IsUpdate); });
+}
+
+void QUISingleton::ClosePopup(bool update) {
     if (_stackAllPopup.empty()) {
         engine::Log::Error("确定还有弹窗吗？");
         return;
@@ -141,7 +154,7 @@ void QUISingleton::ClosePopupPanel(bool _IsUpdate) {
     engine::Ref<QUIPanel> top = _stackAllPopup.back();
     _stackAllPopup.pop_back();
     if (top) top->Exit();
-    if (!_IsUpdate) return;
+    if (!update) return;
     if (_stackAllPopup.empty()) {
         if (_nowPopup) _nowPopup->Enter();
     } else if (QUIPanel* below = _stackAllPopup.back().get()) {

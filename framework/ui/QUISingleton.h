@@ -60,6 +60,11 @@ public:
     std::vector<engine::Ref<QUIPanel>> _stackAllPopup;
     engine::Ref<engine::Canvas> _canvas;
 
+private:
+    bool _applying = false;                      ///< an opening or closing is under way
+    std::vector<std::function<void()>> _queued;  ///< asked for meanwhile, in order
+
+public:
     /// Empties the maps and the stack, finds the root canvas ("请设置根画布" if there is
     /// none) and starts the template-loading routine "_LoadAllTemplate" on the host.
     void Init();
@@ -84,10 +89,17 @@ public:
     /// Closes every popup (top first) and the current window (even when it is T's panel),
     /// then enters T's panel as the current window, drawn above its siblings. nullptr (and
     /// nothing changes) when T has no template.
+    ///
+    /// Called from a panel's Enter, Exit or Init while another opening or closing is under
+    /// way, an opening or closing runs right after that one (the panel is still made and
+    /// returned at once): the records then always say what is shown.
     template <class T>
     T* ShowWindowPanel() {
         T* panel = TryGetUI<T>();
-        if (panel) ShowWindow(panel);
+        if (panel)
+            Apply([this, ref = engine::Ref<QUIPanel>(panel)] {
+                if (ref) ShowWindow(ref.get());
+            });
         return panel;
     }
     /// Brings T's panel to the top of the popup stack and enters it. A T already on the
@@ -95,10 +107,16 @@ public:
     /// no template.
     template <class T>
     T* ShowPopupPanel() {
-        return static_cast<T*>(ShowPopup(typeid(T), [this] { return TryGetUI<T>(); }));
+        T* panel = TryGetUI<T>();
+        if (panel)
+            Apply([this, ref = engine::Ref<QUIPanel>(panel)] {
+                if (ref) ShowPopup(ref.get());
+            });
+        return panel;
     }
     /// Exits the top popup; with `_IsUpdate` re-enters what becomes visible (the popup now
     /// on top, or the window). "确定还有弹窗吗？" when no popup is open.
+    /// From a panel's callback during another opening or closing, it runs after that one.
     void ClosePopupPanel(bool _IsUpdate = true);
     /// T's panel, created from its template and initialised on first request; nullptr after
     /// "PanelPath里面找不到该类型" when T has no template.
@@ -117,8 +135,11 @@ public:
 private:
     QUISingleton() = default;
     QUIPanel* GetOrCreate(std::type_index type);
+    /// Runs `op` (an opening or closing) now, or after the one under way.
+    void Apply(std::function<void()> op);
     void ShowWindow(QUIPanel* panel);
-    QUIPanel* ShowPopup(std::type_index type, const std::function<QUIPanel*()>& get);
+    void ShowPopup(QUIPanel* panel);
+    void ClosePopup(bool update);
     /// Loads one template and files it under its panel's class.
     void LoadTemplate(const std::string& field, const std::string& path);
     static void LogInvalidType();

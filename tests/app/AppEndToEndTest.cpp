@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -67,6 +69,19 @@ protected:
 
 }  // namespace
 
+TEST_F(AppEndToEndTest, HeadlessRunEndsOnSigtermAndStillWritesItsDump) {
+    // A long run told to stop after a second (TERM); were the signal ignored, KILL would end
+    // it ten seconds later (status 137) with no dump written.
+    const std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout ") +
+                            "--preserve-status -k 10 1 '" + BALLSTREAM_EXE + "' --data-dir '" +
+                            Path("data") + "' --headless --seconds 100000 --dump-state '" +
+                            Path("s.json") + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Dump()["window"], "StartUICtr");
+}
+
 TEST_F(AppEndToEndTest, HeadlessRunShowsTheStartMenuAndWritesScreenshotAndDump) {
     ASSERT_EQ(Run("--headless --seconds 2 --seed 7 --screenshot '" + Path("out.png") +
                   "' --dump-state '" + Path("s.json") + "'"),
@@ -115,8 +130,13 @@ TEST_F(AppEndToEndTest, FailuresEndWithANonZeroCodeAndAClearMessage) {
         {"bad host answer", "", "--headless --frames 1 --host maybe", "--host"},
         {"unreadable script", "", "--headless --frames 1 --script '" + Path("none.jsonl") + "'",
          "cannot read the script"},
+        {"script that is a folder", "", "--headless --frames 1 --script '" + Path("data") + "'",
+         "cannot read the script: a folder, not a file"},
+        {"endless script", "", "--headless --frames 1 --script /dev/zero",
+         "/dev/zero: cannot read the script: not a regular file"},
         {"malformed line", "{\"at\": 0, \"key\": \"T\"}\n{\"at\": oops}\n",
          "--headless --frames 1 --script '" + Path("script.jsonl") + "'", "script.jsonl:2:"},
+        {"language that is no code", "", "--headless --frames 1 --lang ../zh", "--lang"},
         {"tap on nothing", "{\"at\": 0.5, \"tap\": \"btnNowhere\"}\n",
          "--headless --seconds 1 --script '" + Path("script.jsonl") + "'",
          "script.jsonl:1: tap: no active widget named \"btnNowhere\""},
@@ -133,7 +153,7 @@ TEST_F(AppEndToEndTest, HelpListsEveryOption) {
     std::string help = Read(dir_ / "out.txt");
     for (const char* opt : {"--headless", "--fps", "--seed", "--data-dir", "--seconds", "--frames",
                             "--script", "--screenshot", "--dump-state", "--log", "--font",
-                            "--width", "--height", "--time-url", "--host"})
+                            "--width", "--height", "--time-url", "--host", "--lang"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 
@@ -159,4 +179,101 @@ TEST_F(AppEndToEndTest, FreshDataDirOpensTheSignInPopupAndReportsTheStartPage) {
     EXPECT_EQ(lines[0]["params"]["channel"], "华为0604");
     EXPECT_EQ(lines[2]["name"], "进入页面");
     EXPECT_EQ(lines[2]["params"]["界面名称"], "开始界面");
+}
+
+TEST_F(AppEndToEndTest, LangShowsTheMenuInThatLanguageAndTheDumpListsItsTexts) {
+    const struct {
+        const char* lang;
+        const char* start;
+        const char* shop;
+    } cases[] = {{"en", "Play", "Shop"}, {"zh", "开始游戏", "商店"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        WriteScript("{\"at\": 0.5, \"tap\": \"btnShop\"}\n");
+        ASSERT_EQ(Run(std::string("--headless --frames 60 --lang ") + c.lang + " --script '" +
+                      Path("script.jsonl") + "' --dump-state '" + Path("s.json") + "'"),
+                  0)
+            << stderrText;
+        nlohmann::json s = Dump();
+        EXPECT_EQ(s["language"]["current"], c.lang);
+        ASSERT_EQ(s["screenTexts"].size(), 2u);
+        EXPECT_EQ(s["screenTexts"][0]["panel"], "StartUICtr");
+        EXPECT_EQ(s["screenTexts"][0]["type"], "window");
+        EXPECT_EQ(s["screenTexts"][1]["panel"], "ShopUICtr");
+        auto has = [](const nlohmann::json& texts, const std::string& text) {
+            for (const auto& t : texts)
+                if (t["text"] == text) return true;
+            return false;
+        };
+        EXPECT_TRUE(has(s["screenTexts"][0]["texts"], c.start)) << s["screenTexts"][0];
+        EXPECT_TRUE(has(s["screenTexts"][1]["texts"], c.shop)) << s["screenTexts"][1];
+        // A session's language is not the player's choice: nothing is saved.
+        EXPECT_FALSE(s["prefs"].contains("_keyLanguageType"));
+    }
+}
+
+TEST_F(AppEndToEndTest, HugeStoredValuesAreCutInTheLog) {
+    {
+        // Values a broken or hostile tool left behind: 1 MB where a time text belongs.
+        engine::PrefStore store((dir_ / "data").string());
+        const std::string huge(1 << 20, '9');
+        for (const char* key : {"上次签到时间", "上次登陆时间", "SigninTime", "pointList"})
+            ASSERT_TRUE(store.SetString(key, huge));
+    }
+    ASSERT_EQ(Run("--headless --seconds 3 --log '" + Path("run.log") + "'"), 0) << stderrText;
+    const std::string log = Read(dir_ / "run.log");
+    EXPECT_LT(log.size(), 100'000u);
+    // Cut, with the full length: the value's 1048576 bytes and what the line says around it.
+    EXPECT_TRUE(std::regex_search(log, std::regex("99999… \\(10[0-9]{5} bytes\\)")));
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 1100u);
+}
+
+TEST_F(AppEndToEndTest, StorageTroubleIsToldOnceOnScreenAndLinksAreNeverWrittenThrough) {
+    // Files outside the data folder that links planted in it lead to.
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    for (const char* name : {"prefs.sqlite", "analytics.jsonl", "analytics-device-id"}) {
+        std::ofstream(outside / name) << "precious " << name;
+        fs::remove(dir_ / "data" / name);
+        fs::create_symlink(outside / name, dir_ / "data" / name);
+    }
+    WriteScript("{\"at\": 2.5, \"tap\": \"btnNotice\"}\n");
+    ASSERT_EQ(Run("--headless --seconds 3 --script '" + Path("script.jsonl") + "' --dump-state '" +
+                  Path("s.json") + "'"),
+              0)
+        << stderrText;
+    for (const char* name : {"prefs.sqlite", "analytics.jsonl", "analytics-device-id"}) {
+        EXPECT_EQ(Read(outside / name), std::string("precious ") + name) << name;
+        EXPECT_TRUE(fs::is_symlink(dir_ / "data" / name)) << name;
+    }
+    const nlohmann::json notices = Dump()["notices"];
+    ASSERT_EQ(notices.size(), 1u) << notices.dump();
+    EXPECT_EQ(notices[0]["latin"], "Progress cannot be saved");
+    EXPECT_EQ(notices[0]["state"], "done");  // taken away by the tap on it
+    EXPECT_NE(stderrText.find("prefs.sqlite is a symbolic link"), std::string::npos);
+}
+
+TEST_F(AppEndToEndTest, AReadOnlyStoreIsReadAndThePlayerIsTold) {
+    // The player "nobody" cannot write the folder the file lies in (root could).
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(dir_ / "data", fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    const std::string asPlayer =
+        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    fs::create_directories(dir_ / "out");
+    fs::permissions(dir_ / "out", fs::perms::all);
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + asPlayer + "'" +
+                            BALLSTREAM_EXE + "' --headless --seconds 1 --data-dir '" +
+                            (dir_ / "data").string() + "' --dump-state '" +
+                            (dir_ / "out" / "s.json").string() + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    fs::permissions(dir_ / "data", fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const nlohmann::json s = nlohmann::json::parse(Read(dir_ / "out" / "s.json"));
+    EXPECT_EQ(s["prefs"]["上次签到时间"], "0|0|0|0|0|0");  // read from the file
+    ASSERT_EQ(s["notices"].size(), 1u);
+    EXPECT_EQ(s["notices"][0]["state"], "showing");
+    EXPECT_NE(s["notices"][0]["body"].get<std::string>().find("read-only"), std::string::npos);
 }

@@ -1,5 +1,11 @@
-// Input scripts: reading lines of timed events and refusing malformed ones with their line.
+// Input scripts: reading lines of timed events and refusing malformed ones with their line,
+// and reading only regular files of a sane size.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/app/InputScript.h"
 
@@ -76,4 +82,70 @@ TEST(InputScriptTest, RegisteredKindsRunWhenDue) {
     EXPECT_EQ(ran.back(), "next frame");
     EXPECT_FALSE(s.RunDue(2.0, error));
     EXPECT_EQ(error, "p:2: purchaseTest: refused");
+}
+
+TEST(InputScriptTest, DeepOrLongLinesAreRefusedWithTheirLine) {
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a value a million deep",
+         "{\"at\": 1, \"tap\": " + std::string(1000000, '[') + std::string(1000000, ']') + "}",
+         "s:2: nesting deeper than 32"},
+        {"a line of 5000 bytes", "{\"at\": 1, \"tap\": \"" + std::string(5000, 'b') + "\"}",
+         "s:2: a line longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        InputScript s;
+        std::string error;
+        EXPECT_FALSE(s.Parse("{\"at\": 0, \"key\": \"T\"}\n" + c.line + "\n", "s", error))
+            << c.what;
+        EXPECT_EQ(error, c.expected) << c.what;
+    }
+    // Brackets in a string are text; a comment line's brackets count for nothing.
+    InputScript s;
+    std::string error;
+    EXPECT_TRUE(s.Parse("# {{{{ [[[[\n{\"at\": 1, \"tap\": \"" + std::string(100, '[') + "\"}\n",
+                        "s", error))
+        << error;
+}
+
+TEST(InputScriptTest, OnlyARegularFileOfASaneSizeIsRead) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bs_script_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder");
+    std::ofstream(dir / "ok.jsonl") << "{\"at\": 0, \"key\": \"T\"}\n";
+    std::filesystem::create_symlink(dir / "ok.jsonl", dir / "link.jsonl");
+    // A sparse file larger than the limit: nothing of it needs to be read to refuse it.
+    std::ofstream(dir / "huge.jsonl").close();
+    std::filesystem::resize_file(dir / "huge.jsonl", InputScript::kMaxFileBytes + 1);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* why;  ///< empty: read
+    };
+    const Case cases[] = {
+        {(dir / "ok.jsonl").string(), ""},
+        {(dir / "link.jsonl").string(), ""},
+        {(dir / "folder").string(), "a folder, not a file"},
+        {"/dev/zero", "not a regular file"},
+        {(dir / "pipe").string(), "not a regular file"},
+        {(dir / "huge.jsonl").string(), "larger than 16777216 bytes"},
+        {(dir / "missing.jsonl").string(), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        InputScript s;
+        std::string error;
+        const bool read = s.Load(c.path, error);
+        if (!*c.why) {
+            EXPECT_TRUE(read) << c.path << ": " << error;
+            EXPECT_EQ(s.events().size(), 1u);
+        } else {
+            EXPECT_FALSE(read) << c.path;
+            EXPECT_EQ(error, c.path + ": cannot read the script: " + c.why);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }

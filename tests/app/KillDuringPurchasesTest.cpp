@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/SaveKeys.h"
@@ -25,6 +27,16 @@
 namespace {
 
 constexpr int kStartStars = 1000000000;
+
+/// How many threads this process runs now.
+int ThreadCount() {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)task;
+        ++n;
+    }
+    return n;
+}
 
 /// Stars paid for levels 1 .. level - 1 of a track.
 int64_t PaidFor(int level, bool speed) {
@@ -70,6 +82,11 @@ TEST(KillDuringPurchasesTest, EveryStoreThatSurvivesAKillHoldsTheStarsAndTheLeve
         warm.Build();
         QUISingleton::Instance()->OpenPanel<UpgradeUICtr>(ePanelType::Window);
     }
+    // fork() copies only the calling thread: a lock that another thread (the audio device's
+    // mixer) held at that moment would stay locked in the child for ever. Each child opens
+    // its own device.
+    engine::AudioDevice::Close();
+    ASSERT_EQ(ThreadCount(), 1) << "a thread runs beside the one that forks";
     std::mt19937 random(14);
     std::uniform_int_distribution<int> delayUs(0, 12000);
     constexpr int kKills = 30;
@@ -86,7 +103,11 @@ TEST(KillDuringPurchasesTest, EveryStoreThatSurvivesAKillHoldsTheStarsAndTheLeve
         }
         close(fds[1]);
         pollfd ready{fds[0], POLLIN, 0};
-        ASSERT_EQ(poll(&ready, 1, 20000), 1) << "the child never started buying";
+        if (poll(&ready, 1, 20000) != 1) {
+            ::kill(child, SIGKILL);  // a child left behind would hold the test's output open
+            waitpid(child, nullptr, 0);
+            FAIL() << "the child never started buying";
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(child, SIGKILL);
         int status = 0;

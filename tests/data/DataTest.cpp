@@ -1,19 +1,16 @@
-// Text tables, key-value files and the language choice.
+// Text files: lines, row tables, key-value files and text tables.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/res/AssetPaths.h"
+#include "framework/Singleton.h"
 #include "framework/data/GameDateLoad.h"
 #include "framework/data/ImportDate.h"
 #include "framework/data/QLanguageKey.h"
-#include "framework/data/QLanguageSingleton.h"
 
 using namespace engine;
 using Lines = std::vector<std::string>;
@@ -145,41 +142,46 @@ TEST_F(DataTest, BianliLogsEveryCellInOrder) {
     EXPECT_EQ(log.records()[3].message, " id:  2  name   :fig");
 }
 
-TEST_F(DataTest, ChoosingALanguageSavesItAndSwapsTheTables) {
-    const auto dir =
-        std::filesystem::temp_directory_path() /
-        ("ballstream-lang-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::remove_all(dir);
-    {
-        PrefStore store(dir.string());
-        PlayerPrefs::SetStore(&store);
-        QLanguageSingleton* lang = QLanguageSingleton::Instance();
-        lang->Init();
-        EXPECT_EQ(lang->_curType, eLanguageType::Chinese);  // nothing saved yet
-        GameDateLoad* load = GameDateLoad::Instance();
-        EXPECT_EQ(*load->GetDicInfo("Letter").Find(1)->Find("name"), "苹果");
-        EXPECT_TRUE(load->GetDicInfo("LatterTable").empty());  // its file is missing
-        EXPECT_TRUE(load->GetDicInfo("Nope").empty());
-        EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                                 "文件不存在，请查看文件路径是否有误！  Chinese/ChallengeWord"));
-
-        lang->ChangeLanguageType(eLanguageType::English);
-        EXPECT_EQ(*load->GetDicInfo("Letter").Find(2)->Find("name"), "pear");
-        lang->ChangeLanguageType(eLanguageType::None);  // not loaded: refused
-        EXPECT_EQ(lang->_curType, eLanguageType::English);
-        PlayerPrefs::SetStore(nullptr);
+TEST_F(DataTest, TextTablesKeepWholeSentences) {
+    const struct {
+        const char* line;
+        const char* key;  ///< nullptr: the line gives no text
+        const char* text;
+    } cases[] = {
+        {"menu.start   Play", "menu.start", "Play"},
+        {"a.b\tTap outside to close  \r", "a.b", "Tap outside to close"},
+        {"pause.body   Take a breather, the game will wait", "pause.body",
+         "Take a breather, the game will wait"},
+        {"zh.text 连续签到七天，好礼送不停", "zh.text", "连续签到七天，好礼送不停"},
+        {"quoted \"  padded  \"", "quoted", "  padded  "},
+        {"empty \"\"", "empty", ""},
+        {"two.lines  first\\nsecond \\\\ back", "two.lines", "first\nsecond \\ back"},
+        {"wide\xE3\x80\x80全角空格分隔", "wide", "全角空格分隔"},  // an ideographic space
+        {"# a translator's note", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"  indented  text", nullptr, nullptr},
+        {"bad/key  text", nullptr, nullptr},
+        {"lonely", nullptr, nullptr},
+        {"lonely.spaces   \r", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        DatePairs texts = ImportDate::GetTexts({c.line}, "t");
+        if (!c.key) {
+            EXPECT_TRUE(texts.empty());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        ASSERT_NE(texts.Find(c.key), nullptr);
+        EXPECT_EQ(*texts.Find(c.key), c.text);
     }
-    {
-        PrefStore reopened(dir.string());
-        EXPECT_EQ(reopened.GetInt("_keyLanguageType", -1), 0);
-        reopened.SetInt("_keyLanguageType", 7);  // a broken saved value
-        PlayerPrefs::SetStore(&reopened);
-        ResetSingletonsForTests();
-        QLanguageSingleton::Instance()->Init();
-        EXPECT_EQ(QLanguageSingleton::Instance()->_curType, eLanguageType::Chinese);
-        EXPECT_EQ(reopened.GetInt("_keyLanguageType", -1), 1);
-        PlayerPrefs::SetStore(nullptr);
-    }
-    std::filesystem::remove_all(dir);
+    // Every line left out says where it is; a key met again keeps its first text.
+    log.Clear();
+    DatePairs texts = ImportDate::GetTexts(
+        {"ok  one", "  indented x", "bad/key x", "alone", "ok  two"}, "DateFile/English/Menu");
+    EXPECT_EQ(*texts.Find("ok"), "one");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "DateFile/English/Menu:2: \"\" is no key"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "DateFile/English/Menu:3: \"bad/key\" is no key"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "DateFile/English/Menu:4: \"alone\" has no text"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "DateFile/English/Menu:5: \"ok\" appears twice"));
 }

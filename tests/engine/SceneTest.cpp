@@ -1,7 +1,10 @@
 // Scene objects and components: callbacks, activation, lookups, copies and destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -167,6 +170,126 @@ TEST_F(SceneTest, RectPositionFollowsAnchorsInTheParentRect) {
     EXPECT_EQ(bar->transform().localPosition(), (Vector2{0, 960}));
     cr.sizeDelta = {1080, 2340};  // a taller phone: the bar stays at the top edge
     EXPECT_EQ(bar->transform().localPosition(), (Vector2{0, 1170}));
+}
+
+namespace {
+
+/// Runs what a test gives it from its OnDisable and OnDestroy, and records them too.
+class Hook : public Recorder {
+    BS_COMPONENT(Hook)
+public:
+    std::function<void(Hook&)> onDisable, onDestroy;
+    void OnDisable() override {
+        Recorder::OnDisable();
+        if (auto fn = std::exchange(onDisable, nullptr)) fn(*this);
+    }
+    void OnDestroy() override {
+        Recorder::OnDestroy();
+        if (auto fn = std::exchange(onDestroy, nullptr)) fn(*this);
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, ObjectsMadeOrDestroyedByTheCallbacksOfADestructionAreHandledOnce) {
+    struct Case {
+        const char* what;
+        /// Builds the tree under `root`, hooks a callback, and names the calls expected after
+        /// the destruction of `root` (in order).
+        std::vector<std::string> (*build)(Scene& scene, GameObject* root);
+    };
+    const Case cases[] = {
+        {"OnDestroy makes a child of its own dying object",
+         [](Scene& scene, GameObject* root) {
+             root->AddComponent<Hook>()->onDestroy = [&scene](Hook& h) {
+                 scene.CreateObject("made", &h.transform())->AddComponent<Recorder>();
+             };
+             return std::vector<std::string>{"root.OnDisable", "root.OnDestroy", "made.Awake",
+                                             "made.OnEnable",  "made.OnDisable", "made.OnDestroy"};
+         }},
+        {"OnDisable adds a component to its dying object",
+         [](Scene&, GameObject* root) {
+             root->AddComponent<Hook>()->onDisable = [](Hook& h) {
+                 h.gameObject()->AddComponent<Recorder>();
+             };
+             return std::vector<std::string>{"root.OnDisable", "root.Awake",     "root.OnEnable",
+                                             "root.OnDisable", "root.OnDestroy", "root.OnDestroy"};
+         }},
+        {"OnDisable destroys a sibling at once while their parent is destroyed",
+         [](Scene& scene, GameObject* root) {
+             GameObject* a = scene.CreateObject("a", &root->transform());
+             GameObject* b = scene.CreateObject("b", &root->transform());
+             b->AddComponent<Recorder>();
+             a->AddComponent<Hook>()->onDisable = [&scene, b](Hook&) { scene.DestroyImmediate(b); };
+             return std::vector<std::string>{"a.OnDisable", "b.OnDisable", "a.OnDestroy",
+                                             "b.OnDestroy"};
+         }},
+        {"OnDestroy destroys the parent of the dying tree at once",
+         [](Scene& scene, GameObject* root) {
+             GameObject* child = scene.CreateObject("child", &root->transform());
+             child->AddComponent<Hook>()->onDestroy = [&scene, root](Hook&) {
+                 scene.DestroyImmediate(root->parentObject());
+             };
+             return std::vector<std::string>{"child.OnDisable", "child.OnDestroy"};
+         }},
+        {"OnDestroy moves its object out of the dying tree",
+         [](Scene&, GameObject* root) {
+             GameObject* child = root->scene()->CreateObject("child", &root->transform());
+             child->AddComponent<Hook>()->onDestroy = [](Hook& h) {
+                 h.transform().SetParent(nullptr);  // refused: it goes with its tree
+             };
+             return std::vector<std::string>{"child.OnDisable", "child.OnDestroy"};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        // The tree to destroy has a parent, for the case that destroys it.
+        GameObject* top = rt.scene().CreateObject("top");
+        GameObject* root = rt.scene().CreateObject("root", &top->transform());
+        const std::vector<std::string> expected = c.build(rt.scene(), root);
+        calls.clear();
+        Ref<GameObject> topRef(top);
+        rt.scene().DestroyImmediate(root);
+        EXPECT_EQ(calls, expected);
+        rt.scene().DestroyImmediate(topRef.get());
+        EXPECT_EQ(rt.scene().objectCount(), 0u);
+        EXPECT_TRUE(rt.scene().roots().empty());
+        rt.Advance(2);  // nothing of the tree is left in the lists of the frame
+    }
+}
+
+TEST_F(SceneTest, SceneDestructionDeliversToWhatItsCallbacksMake) {
+    Ref<GameObject> made;
+    {
+        Runtime local;
+        GameObject* root = local.scene().CreateObject("root");
+        root->AddComponent<Hook>()->onDestroy = [&](Hook& h) {
+            made = local.scene().CreateObject("made", &h.transform());
+            made->AddComponent<Recorder>();
+        };
+        local.scene().CreateObject("other")->AddComponent<Hook>()->onDisable = [&](Hook&) {
+            local.scene().DestroyImmediate(local.scene().Find("root"));
+        };
+        calls.clear();
+    }
+    EXPECT_FALSE(made);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "made.OnDestroy"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "root.OnDestroy"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "other.OnDestroy"), 1);
+}
+
+TEST_F(SceneTest, AComponentWhoseOnDisableDestroysItsObjectGoesOnce) {
+    GameObject* go = rt.scene().CreateObject("a");
+    Hook* hook = go->AddComponent<Hook>();
+    hook->onDisable = [this](Hook& h) { rt.scene().DestroyImmediate(h.gameObject()); };
+    Ref<GameObject> ref(go);
+    Destroy(hook);
+    rt.Advance(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.OnDisable"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.OnDestroy"), 1);
+    EXPECT_EQ(rt.scene().objectCount(), 0u);
 }
 
 TEST(RandomTest, IntegerRangesExcludeTheUpperBoundAndSeedsRepeat) {

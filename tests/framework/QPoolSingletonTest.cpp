@@ -241,6 +241,76 @@ TEST_F(QPoolTest, EarlyReturnCancelsAndNewHandOutRestartsTheDelay) {
     EXPECT_FALSE(a->activeSelf());
 }
 
+namespace {
+
+/// On a pooled template: calls back into the pool from the copy's OnEnable or OnDisable,
+/// as a ball or an effect may.
+class PoolCaller : public Component {
+    BS_COMPONENT(PoolCaller)
+public:
+    std::function<void(GameObject*)> onEnable, onDisable;
+    void OnEnable() override {
+        if (onEnable) onEnable(gameObject());
+    }
+    void OnDisable() override {
+        if (onDisable) onDisable(gameObject());
+    }
+};
+
+/// Every object the pool says is out is active and every one it holds is not.
+void ExpectRecordsTrue(QPoolSingleton::SpawnPool* pool) {
+    for (GameObject* go : pool->TrueList()) EXPECT_TRUE(go->activeSelf()) << "out but hidden";
+    for (GameObject* go : pool->FalseList()) EXPECT_FALSE(go->activeSelf()) << "held but shown";
+    for (GameObject* go : pool->TrueList()) EXPECT_GE(pool->AgeOf(go), 0);
+}
+
+}  // namespace
+
+TEST_F(QPoolTest, CallsBackIntoThePoolFromAPooledObjectKeepItsRecordsTrue) {
+    auto* caller = ballTemplate.AddComponent<PoolCaller>();
+    // Returns itself from its own OnEnable, once per object, while it is being lent: the
+    // ready copy, a new copy, and a returned one lent again.
+    std::set<GameObject*> returned;
+    caller->onEnable = [this, &returned](GameObject* self) {
+        if (returned.insert(self).second) pools->DisSpawnGo("BallPool", self);
+    };
+    pools->AddSpawnPool("BallPool", 10, &ballTemplate);
+    QPoolSingleton::SpawnPool* pool = Pool("BallPool");
+    returned.clear();  // the copy made at the start was shown once already
+    GameObject* ready = pool->FalseList()[0];
+    EXPECT_EQ(pools->SpawnGo("BallPool"), ready);
+    EXPECT_FALSE(ready->activeSelf());
+    EXPECT_EQ(pool->TrueCount(), 0);
+    ExpectRecordsTrue(pool);
+    GameObject* kept = pools->SpawnGo("BallPool");  // the ready one again: no second return
+    EXPECT_EQ(kept, ready);
+    GameObject* fresh = pools->SpawnGo("BallPool");  // a new copy, returned from its OnEnable
+    EXPECT_NE(fresh, ready);
+    EXPECT_FALSE(fresh->activeSelf());
+    EXPECT_EQ(pool->TrueList(), (std::vector<GameObject*>{ready}));
+    ExpectRecordsTrue(pool);
+
+    // Borrows a second one from its OnEnable, and another from its OnDisable while the whole
+    // pool is returned.
+    pools->DisSpawnGo("BallPool");
+    for (GameObject* go : pool->FalseList()) {
+        auto* c = go->GetComponent<PoolCaller>();
+        c->onEnable = [this, c](GameObject*) {
+            c->onEnable = nullptr;
+            pools->SpawnGo("BallPool");
+        };
+        c->onDisable = [this, c](GameObject*) {
+            c->onDisable = nullptr;
+            pools->SpawnGo("BallPool");
+        };
+    }
+    pools->SpawnGo("BallPool");
+    EXPECT_EQ(pool->TrueCount(), 2);
+    ExpectRecordsTrue(pool);
+    pools->DisSpawnGo("BallPool");
+    ExpectRecordsTrue(pool);
+}
+
 TEST(PoolNameTest, BlackImage) {
     EXPECT_STREQ(PoolName::BlackImage, "BlackImage");
 }

@@ -53,6 +53,9 @@ public:
         // zeros are what older saves hold for a sign-in made under an unknown time (they name
         // no day). Tests of the sign-in itself overwrite the key.
         engine::PlayerPrefs::SetString("上次签到时间", "0|0|0|0|0|0");
+        // The screens in Chinese, whatever the machine's language: a player's saved choice.
+        // Tests of the language choice itself overwrite or delete the key.
+        engine::PlayerPrefs::SetInt("_keyLanguageType", 1);
         ResetSingletonsForTests();
     }
     ~ControllerWorld() {

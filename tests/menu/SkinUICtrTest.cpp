@@ -44,7 +44,7 @@ TEST_F(SkinScreenTest, FirstVisitOwnsSkinZeroAndLocksTheRest) {
     EXPECT_EQ(PlayerPrefs::GetInt("skin0"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("ball0"), 1);
     EXPECT_TRUE(skin->btn_Use0->isOn());
-    EXPECT_EQ(Label(skin->btn_Use0.get()), SkinUICtr::kInUse);
+    EXPECT_EQ(Label(skin->btn_Use0.get()), std::string("使用中"));
     EXPECT_TRUE(skin->btn_BallUse0->isOn());
     for (auto* lock : {skin->btn_Buy1.get(), skin->btn_Buy2.get(), skin->btn_Buy3.get()})
         EXPECT_TRUE(Shown(lock));
@@ -126,8 +126,8 @@ TEST_F(SkinScreenTest, SelectingAWonSkinClearsItsMarkerAndAppliesAtOnce) {
     ASSERT_TRUE(w.Tap("btnUse1"));
     EXPECT_TRUE(skin->btn_Use1->isOn());
     EXPECT_FALSE(skin->btn_Use0->isOn());  // one skin in use per box
-    EXPECT_EQ(Label(skin->btn_Use1.get()), SkinUICtr::kInUse);
-    EXPECT_EQ(Label(skin->btn_Use0.get()), SkinUICtr::kUse);
+    EXPECT_EQ(Label(skin->btn_Use1.get()), std::string("使用中"));
+    EXPECT_EQ(Label(skin->btn_Use0.get()), std::string("使用"));
     EXPECT_FALSE(skin->img_new1->enabled());
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::Used), 1);
     EXPECT_EQ(w.creator->effectSerial, 1);

@@ -1,7 +1,9 @@
 // The panel manager: windows, the popup stack, panel creation and the lookups of QUIBase.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -18,19 +20,23 @@ std::vector<std::string>& Calls() {
     return calls;
 }
 
-/// A panel that records its lifecycle calls as "<name>.<call>".
+/// A panel that records its lifecycle calls as "<name>.<call>". A test may hook one
+/// Enter or Exit: the hook runs once, after the call is recorded.
 template <class Self>
 class RecordingPanel : public QUIPanel {
 public:
+    static inline std::function<void()> onEnter, onExit;
     void Init() override { Calls().push_back(std::string(Self::StaticTypeName()) + ".Init"); }
     void End() override {}
     void Enter() override {
         QUIPanel::Enter();
         Calls().push_back(std::string(Self::StaticTypeName()) + ".Enter");
+        if (auto hook = std::exchange(onEnter, nullptr)) hook();
     }
     void Exit() override {
         QUIPanel::Exit();
         Calls().push_back(std::string(Self::StaticTypeName()) + ".Exit");
+        if (auto hook = std::exchange(onExit, nullptr)) hook();
     }
 };
 
@@ -179,6 +185,80 @@ TEST_F(PanelManagerTest, OpenPanelDispatchesAndShownPanelDrawsLast) {
     const auto& siblings = parent ? parent->children() : rt.scene().roots();
     EXPECT_EQ(siblings.back(), &a->transform());
     EXPECT_EQ(a->gameObject()->name, "PopA(Clone)");
+}
+
+TEST_F(PanelManagerTest, PanelsOpenedOrClosedFromEnterAndExitKeepTheRecordsTrue) {
+    // What is active, and which panel draws last among those shown.
+    auto shown = [this] {
+        Names out;
+        for (Transform* t : rt.scene().roots())
+            if (t->gameObject()->activeSelf()) out.push_back(t->gameObject()->name);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        void (*act)(QUISingleton* ui);
+        std::string window;
+        Names popups;  ///< bottom first; the last must draw last
+    };
+    const Case cases[] = {
+        {"a popup's Enter opens another popup",
+         [](QUISingleton* ui) {
+             PopA::onEnter = [ui] { ui->ShowPopupPanel<PopB>(); };
+             ui->ShowPopupPanel<PopA>();
+         },
+         "WinA",
+         {"PopA", "PopB"}},
+        {"a window's Enter opens another window",
+         [](QUISingleton* ui) {
+             WinB::onEnter = [ui] { ui->ShowWindowPanel<WinA>(); };
+             ui->ShowWindowPanel<WinB>();
+         },
+         "WinA",
+         {}},
+        {"a popup's Enter closes it again",
+         [](QUISingleton* ui) {
+             PopA::onEnter = [ui] { ui->ClosePopupPanel(); };
+             ui->ShowPopupPanel<PopA>();
+         },
+         "WinA",
+         {}},
+        {"a popup's Exit opens a popup while a window closes it",
+         [](QUISingleton* ui) {
+             ui->ShowPopupPanel<PopA>();
+             PopA::onExit = [ui] { ui->ShowPopupPanel<PopB>(); };
+             ui->ShowWindowPanel<WinB>();
+         },
+         "WinB",
+         {"PopB"}},
+        {"the window entered again after a close opens a popup",
+         [](QUISingleton* ui) {
+             ui->ShowPopupPanel<PopA>();
+             WinA::onEnter = [ui] { ui->ShowPopupPanel<PopB>(); };
+             ui->ClosePopupPanel();
+         },
+         "WinA",
+         {"PopB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->ShowWindowPanel<WinA>();
+        while (!ui->_stackAllPopup.empty()) ui->ClosePopupPanel(false);
+        c.act(ui);
+        EXPECT_EQ(ui->WindowName(), c.window);
+        EXPECT_EQ(ui->PopupNames(), c.popups);
+        Names expectShown{c.window + "(Clone)"};
+        for (const std::string& p : c.popups) expectShown.push_back(p + "(Clone)");
+        Names got = shown();
+        EXPECT_EQ(got, expectShown);  // exactly these, the recorded top drawn last
+        // Closing takes the recorded top: what is shown below is what the records say.
+        if (!c.popups.empty()) {
+            ui->ClosePopupPanel(false);
+            got = shown();
+            EXPECT_EQ(got.size(), expectShown.size() - 1);
+            EXPECT_EQ(std::find(got.begin(), got.end(), c.popups.back() + "(Clone)"), got.end());
+        }
+    }
 }
 
 TEST_F(PanelManagerTest, GetGoSearchesInactiveChildrenAndPrefersDirectOnes) {

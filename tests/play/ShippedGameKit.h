@@ -32,7 +32,9 @@ struct GameOptions {
     double fps = 60.0;
     bool autostart = true;
     uint64_t seed = 7;
-    std::string dataDir = "";  ///< "" = a fresh directory of the game's own
+    std::string dataDir = "";     ///< "" = a fresh directory of the game's own
+    std::string language = "zh";  ///< --lang; "" = the saved or the system's language
+    std::string timeUrl = "";     ///< --time-url; "" = no time host
 };
 
 class ShippedGame {
@@ -47,6 +49,8 @@ public:
         s.width = o.width;
         s.height = o.height;
         s.autostart = o.autostart;
+        s.language = o.language;
+        s.timeUrl = o.timeUrl;
         app_ = std::make_unique<engine::App>(s);
         started_ = app_->Start();
         EXPECT_TRUE(started_) << app_->error();

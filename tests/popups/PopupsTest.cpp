@@ -160,7 +160,7 @@ TEST_F(PopupsTest, QuitOpensOnTheBackKeyStoppingTheGame) {
     EXPECT_EQ(log.Count(LogLevel::Info, "quitUI In"), 1);
     QuitUICtr* quit = ui->TryGetUI<QuitUICtr>();
     ASSERT_TRUE(quit->txt_Show);
-    EXPECT_EQ(quit->txt_Show->text(), "Click again to quit app");
+    EXPECT_EQ(quit->txt_Show->text(), "再按一次退出游戏");  // "Click again to quit app"
     EXPECT_EQ(quit->txt_Show->color().a, 0.0f);
     EXPECT_EQ(quit->transparentColor, quit->txt_Show->color());
     // Nothing moves behind it.
@@ -359,7 +359,7 @@ TEST_F(PopupsTest, APaymentAsTheCountdownRunsOutHoldsItAndRevives) {
     w.rt.Advance(60 * 10);
     EXPECT_EQ(ui->PopupNames(), Names{"RestarUICtr"});
     EXPECT_EQ(revive->txt_Time->text(), "1");
-    EXPECT_EQ(revive->txt_Countdown->text(), RestarUICtr::kWaitingText);
+    EXPECT_EQ(revive->txt_Countdown->text(), std::string("正在等待支付结果"));
     EXPECT_EQ(StateDump::Collect()["RestarUICtr"]["waiting"], true);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "倒计时暂停"));
     Tap(DesktopHost::kConfirmButton);
@@ -396,8 +396,8 @@ TEST_F(PopupsTest, AReviveAnsweredAfterItsPopupClosedIsKeptAndOfferedFreeNextTim
     w.rt.Advance(30);
     StartPlaying();
     revive = FailAndWaitForRevive();
-    EXPECT_EQ(revive->txt_Offer->text(), RestarUICtr::kFreeOffer);
-    EXPECT_EQ(revive->txt_Price->text(), RestarUICtr::kFreePrice);
+    EXPECT_EQ(revive->txt_Offer->text(), std::string("免费复活"));
+    EXPECT_EQ(revive->txt_Price->text(), std::string("已支付"));
     EXPECT_EQ(StateDump::Collect()["RestarUICtr"]["free"], true);
     const size_t asked = host.requests().size();
     Tap("btnWatchAd");

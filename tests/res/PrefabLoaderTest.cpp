@@ -122,6 +122,8 @@ TEST(PrefabLoaderTest, FaultsNameTheFileAndThePlace) {
          "Bad.json: components[0]: a component needs"},
         {"rect and transform", R"({"rect": {}, "transform": {}})",
          "Bad.json: an object has either"},
+        {"a number beyond a double", R"({"rect": {"sizeDelta": [1e390, 1]}})",
+         "Bad.json: malformed JSON: [json.exception.out_of_range.406] number overflow"},
     };
     Runtime rt;
     for (const Case& c : cases) {
@@ -129,6 +131,62 @@ TEST(PrefabLoaderTest, FaultsNameTheFileAndThePlace) {
         EXPECT_EQ(PrefabLoader::FromText(c.text, "Bad.json", &error), nullptr) << c.what;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.what << ": " << error;
     }
+}
+
+namespace {
+
+/// Objects nested `depth` deep as prefab text: {"children": [{"children": [ ... ]}]}.
+std::string NestedObjects(int depth, const std::string& between = "") {
+    std::string text;
+    for (int i = 1; i < depth; ++i) text += "{\"children\": [" + between;
+    text += "{}";
+    for (int i = 1; i < depth; ++i) text += "]}";
+    return text;
+}
+
+nlohmann::json NestedDoc(int depth) {
+    nlohmann::json doc = nlohmann::json::object();
+    for (int i = 1; i < depth; ++i) doc = {{"children", nlohmann::json::array({std::move(doc)})}};
+    return doc;
+}
+
+}  // namespace
+
+TEST(PrefabLoaderTest, DeepOrLongTextIsRefusedWithItsLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"objects 20,000 deep", NestedObjects(20000), "Deep.json: line 1: nesting deeper than 128"},
+        {"arrays a million deep in a field",
+         "{\n\"name\": \"A\",\n\"x\": " + std::string(1000000, '[') + std::string(1000000, ']') +
+             "}",
+         "Deep.json: line 3: nesting deeper than 128"},
+        {"objects 61 deep, the text within its limit", NestedObjects(61),
+         "Deep.json: children[0].children[0]"},
+        {"a line of 2 MB", "{\"name\": \"" + std::string(2 << 20, 'n') + "\"}",
+         "Deep.json: line 1: a line longer than 1048576 bytes"},
+    };
+    Runtime rt;
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(PrefabLoader::FromText(c.text, "Deep.json", &error), nullptr) << c.what;
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.what << ": " << error.substr(0, 200);
+        if (c.text.size() < 1000) {
+            EXPECT_NE(error.find("objects nested deeper than 60"), std::string::npos) << error;
+        }
+    }
+    std::string error;
+    // Brackets inside strings are text, and the deepest tree allowed still loads.
+    EXPECT_NE(PrefabLoader::FromText(R"({"name": ")" + std::string(500, '[') + R"("})", "S.json"),
+              nullptr);
+    EXPECT_NE(PrefabLoader::FromText(NestedObjects(60), "Deep.json", &error), nullptr) << error;
+    // An already parsed document has the same object limit.
+    EXPECT_EQ(PrefabLoader::FromJson(NestedDoc(1000), "Doc.json", &error), nullptr);
+    EXPECT_NE(error.find("objects nested deeper than 60"), std::string::npos)
+        << error.substr(0, 200);
 }
 
 namespace {

@@ -23,7 +23,7 @@ const std::map<std::string, std::vector<std::string>>& RequiredNames() {
     static const std::map<std::string, std::vector<std::string>> names = {
         {"Prefabs/UI/StartUICtr", {"btnStart", "btnShop", "btnSkin", "txtBest", "txtStar", "txtRecord",
                                    "btnAddStar", "btnSet", "btnUpgrade", "btnSound", "btnSignIn",
-                                   "imgSetBg", "imgPoint"}},
+                                   "imgSetBg", "imgPoint", "btnLanguage", "txtLanguage"}},
         {"Prefabs/UI/InGameUICtr", {"btnStop", "btnStopBG", "imgBreath", "imgBuffTime", "imgFailLine", "imgPeople", "txtBallCount", "txtBuffName", "txtScore", "txtStar", "Send"}},
         {"Prefabs/UI/PauseUICtr", {"btnMenu", "btnNext"}},
         {"Prefabs/UI/RestarUICtr", {"txtTime", "imgBg", "btnWatchAd"}},

@@ -108,8 +108,8 @@ TEST(GameDataAnalysisTest, KeyIsMaskedAndAnUnwritableFileNeverReachesTheGame) {
     rt.Advance(2);
     GameDataAnalysis::Instance()->OnclickBtn("复活");
     EXPECT_EQ(log.Count(LogLevel::Warning,
-                        "analytics: cannot write /nonexistent-dir/for-analytics/analytics.jsonl; "
-                        "events are dropped"),
+                        "analytics: cannot write /nonexistent-dir/for-analytics/analytics.jsonl "
+                        "(No such file or directory); events are dropped"),
               1);
     ResetSingletonsForTests();
 }

@@ -86,7 +86,7 @@ TEST_F(SignInTest, ReopeningTheSameDayDisablesTheButtonAndShowsTheMarks) {
     SignInUICtr* p = Open();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "是否第一次签到：False"));
     EXPECT_TRUE(uitest::LooksUsedUp(p->btn_SignIn.get())) << "taken today: grey, and says so";
-    EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kSignedTodayText);
+    EXPECT_EQ(p->txt_SignIn->text(), std::string("今日已签到"));
     EXPECT_EQ(MarksShown(p), 1);
     EXPECT_TRUE(p->imgsList[0]->enabled());
     // A tap on the disabled button does nothing.
@@ -214,14 +214,14 @@ TEST(SignInTimeTest, TheButtonSaysTheTimeIsNotKnownUntilAValidAnswerArrives) {
     w.rt.Advance(1);
     SignInUICtr* p = w.ui->TryGetUI<SignInUICtr>();
     EXPECT_TRUE(uitest::LooksUsedUp(p->btn_SignIn.get())) << "grey, and says why";
-    EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kFetchingTimeText);
+    EXPECT_EQ(p->txt_SignIn->text(), std::string("正在获取网络时间…"));
     ASSERT_TRUE(w.Tap("btnSignIn"));
     EXPECT_EQ(w.game->SignInTime, 0);
 
     // It comes back as garbage: the time is not known.
     w.time.Release();
     w.SettleTime();
-    EXPECT_EQ(p->txt_SignIn->text(), SignInUICtr::kUnknownTimeText);
+    EXPECT_EQ(p->txt_SignIn->text(), std::string("网络时间未知"));
     EXPECT_FALSE(p->btn_SignIn->interactable);
     EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::LastSignInTime));
     EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::LastLoginTime));

@@ -74,16 +74,32 @@ TEST_F(StateStorageTest, ReadsTextWrittenWithCrlfAndWithoutDeclaration) {
     EXPECT_EQ(StateStorage::LoadData<List>("b"), (List{"skin4"}));
 }
 
+TEST_F(StateStorageTest, ControlCharactersAreKeptAndANulIsRefusedNeverCut) {
+    const List entries = {"bell\x07",      "\x01start",    "esc\x1b[0m",        "del\x7f",
+                          "vt\x0b ff\x0c", "&#0; as text", "\xff\xfe not UTF-8"};
+    ASSERT_TRUE(StateStorage::SaveData("pointList", entries));
+    EXPECT_EQ(StateStorage::LoadData<List>("pointList"), entries);
+
+    LogCapture log;
+    EXPECT_FALSE(StateStorage::SaveData("pointList", List{"skin1", std::string("ball\0two", 8)}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "pointList 的数据无法保存: entry 1 holds a NUL"));
+    EXPECT_EQ(StateStorage::LoadData<List>("pointList"), entries);  // the stored list stays
+}
+
 TEST_F(StateStorageTest, BrokenTextCountsAsAbsentIsLoggedAndKept) {
     const struct {
         const char* why;
-        const char* text;
+        std::string text;
     } cases[] = {
         {"empty text", ""},
         {"not XML", "skin1,ball2"},
         {"cut short", "<?xml version=\"1.0\"?><ArrayOfString><string>skin1</str"},
         {"wrong root", "<ArrayOfInt><int>1</int></ArrayOfInt>"},
         {"two roots", "<ArrayOfString/><ArrayOfString/>"},
+        // An entry would end at a NUL: the list is refused rather than cut.
+        {"a NUL reference", "<ArrayOfString><string>skin&#0;1</string></ArrayOfString>"},
+        {"a hex NUL reference", "<ArrayOfString><string>a&#x0000;</string></ArrayOfString>"},
+        {"a raw NUL", std::string("<ArrayOfString><string>a\0b</string></ArrayOfString>", 51)},
     };
     LogCapture log;
     for (const auto& c : cases) {

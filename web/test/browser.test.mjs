@@ -3,7 +3,9 @@
 // the page's payment stand-in, a run started by a tap and steered by a held finger, the back
 // navigation as the back key, progress kept over a reload, and a console without errors;
 // the installable app: its manifest, its service worker, a reload with the network cut that
-// starts the game with its saved progress, and a new build's cache taking the old one's place.
+// starts the game with its saved progress, and a new build's cache taking the old one's place;
+// and, once with an English phone and once with a Chinese one, the page's and the game's
+// texts in the phone's language, the switch between them, the payment and end cards.
 // Screenshots of the menu and of a run go to BALLSTREAM_WEB_SHOTS (default build-web/screens).
 //
 //   node --test web/test/     (after scripts/web; CHROMIUM may name the browser)
@@ -94,8 +96,9 @@ after(async () => {
 /// A phone: a fresh profile (empty storage), portrait, touch, the console watched. With
 /// `profile`, a browser of its own on that profile folder, as a user's browser is (a context
 /// of the shared browser is off the record, where apps are never offered for installing).
-async function openPhone(width, height, profile = null) {
-  const phone = { viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+async function openPhone(width, height, profile = null, locale = undefined) {
+  const phone = { viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+                  ...(locale ? { locale } : {}) };
   const context = profile
     ? await chromium.launchPersistentContext(profile, { ...launchOptions(), ...phone })
     : await browser.newContext(phone);
@@ -195,11 +198,17 @@ async function buyStars(page, screenshot) {
   assert.match(await page.textContent("#pay-question"), /300/);
   if (screenshot) await page.screenshot({ path: screenshot });
   // A double tap on the card's confirm: the second touch lands on the card's fading dim,
-  // never on the shop beneath it.
+  // never on the shop beneath it. Both touches are judged in one turn of the page, so a slow
+  // machine cannot spread them further apart than a finger would.
   const confirm = await page.locator("#pay-confirm").boundingBox();
   const cx = confirm.x + confirm.width / 2, cy = confirm.y + confirm.height / 2;
-  await page.touchscreen.tap(cx, cy);
-  await page.touchscreen.tap(cx, cy);
+  const second = await page.evaluate(([x, y]) => {
+    document.getElementById("pay-confirm").click();
+    const under = document.elementFromPoint(x, y);
+    under.click();
+    return under.id;
+  }, [cx, cy]);
+  assert.equal(second, "pay", "the second touch lands on the card's dim");
   let s = await waitState(page, (st) => st.GameMain.star === 300, "the 300 stars");
   assert.equal(s.prefs.playerStar, 300);
   assert.equal(s.purchases.requests[0].answer, "confirmed");
@@ -294,6 +303,111 @@ test("a taller phone shows the menu and a run filling its screen", { timeout: 12
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+/// True when `text` is written in the language `code`: English holds no Chinese, Chinese no
+/// Latin word but the game's name, a number's k/m/b and the version.
+function inLanguage(text, code) {
+  if (code === "en") return !/[\u2E80-\u9FFF\uFF00-\uFFEF]/.test(text);
+  return !/[A-Za-z]/.test(text.replace(/Ballstream|\d[kmb]\b|\bv\d+(\.\d+)*/g, ""));
+}
+
+/// Waits until the widget `name` is on screen and has stopped moving.
+async function settled(page, name) {
+  let last = null;
+  for (let i = 0; i < 100; ++i) {
+    const now = JSON.stringify(await widget(page, name));
+    if (now !== "null" && now === last) return;
+    last = now;
+    await page.waitForTimeout(150);
+  }
+  assert.fail(`${name} did not come to rest`);
+}
+
+/// Every text the game shows now is in `code`; returns the texts of `panel`.
+async function gameTexts(page, code, panel) {
+  const s = await state(page);
+  assert.equal(s.language.current, code);
+  assert.deepEqual(s.language.missing, []);
+  let found = null;
+  for (const screen of s.screenTexts) {
+    for (const t of screen.texts) assert.ok(inLanguage(t.text, code), `${screen.panel}/${t.name}: ${t.text}`);
+    if (screen.panel === panel) found = screen.texts.map((t) => t.text);
+  }
+  assert.ok(found, `${panel} is not shown`);
+  return found;
+}
+
+const LANGUAGES = [
+  { locale: "en-US", code: "en", loading: "Loading…", start: "Play", signIn: "Daily Rewards",
+    question: "Pay CN¥6 for 300 Stars?", confirm: "Pay", note: "A stand-in payment: nothing is charged",
+    thanks: "Thanks for playing!", saved: "Progress saved" },
+  { locale: "zh-CN", code: "zh", loading: "加载中…", start: "开始游戏", signIn: "每日签到",
+    question: "支付 ¥6 购买300金币？", confirm: "支付", note: "网页版的模拟支付，不会扣费",
+    thanks: "感谢游玩", saved: "进度已保存" },
+];
+
+for (const lang of LANGUAGES) {
+  test(`a phone in ${lang.locale}: the page and the game speak its language`, { timeout: 120000 }, async () => {
+    const { context, page, problems } = await openPhone(360, 640, null, lang.locale);
+    // Before the game runs, the page's splash already speaks the phone's language.
+    await page.goto(`${origin}/`, { waitUntil: "domcontentloaded" });
+    assert.equal(await page.textContent("#status"), lang.loading);
+    await load(page, { reload: true });
+    assert.equal(await page.evaluate(() => document.documentElement.lang), lang.code);
+    await waitState(page, (st) => st.popups.includes("SignInUICtr"), "the sign-in popup");
+    assert.ok((await gameTexts(page, lang.code, "SignInUICtr")).includes(lang.signIn));
+    await tap(page, "btnClose");
+    await waitState(page, (st) => st.popups.length === 0, "the menu without popups");
+    assert.ok((await gameTexts(page, lang.code, "StartUICtr")).includes(lang.start));
+
+    // The page's payment card: the product as the player's language names it, at the price
+    // the host is asked for; the host itself is sent the store's own name.
+    await tap(page, "btnShop");
+    await waitState(page, (st) => st.popups.includes("ShopUICtr"), "the shop");
+    await gameTexts(page, lang.code, "ShopUICtr");
+    await tap(page, "btnBuyStar1");
+    await page.waitForSelector("#pay.show", { timeout: 5000 });
+    assert.equal(await page.textContent("#pay-question"), lang.question);
+    assert.equal(await page.textContent("#pay-confirm"), lang.confirm);
+    assert.equal(await page.textContent("#pay .note"), lang.note);
+    const asked = (await state(page)).purchases.requests[0];
+    assert.equal(asked.name, "300金币");
+    assert.equal(asked.price, 6);
+    await page.screenshot({ path: path.join(shots, `pay-${lang.code}-360x640.png`) });
+    await page.locator("#pay-cancel").click();
+    await page.waitForSelector("#pay", { state: "hidden", timeout: 5000 });
+    await tap(page, "btnClose");
+    await waitState(page, (st) => st.popups.length === 0, "the shop closed");
+
+    // The settings list's switch: the game and the page change together, and the page keeps
+    // the language for its next load.
+    const next = lang.code === "en" ? "zh" : "en";
+    await tap(page, "btnSet");
+    // The list slides open a step each frame: the switch is tapped where it comes to rest.
+    await settled(page, "btnLanguage");
+    await tap(page, "btnLanguage");
+    await waitState(page, (st) => st.language.current === next, "the other language");
+    await gameTexts(page, next, "StartUICtr");
+    assert.equal(await page.evaluate(() => document.documentElement.lang), next);
+    assert.equal(await page.evaluate(() => localStorage.getItem("ballstream-language")), next);
+    assert.equal((await state(page)).prefs._keyLanguageType, next === "en" ? 0 : 1);
+    await tap(page, "btnLanguage");
+    await waitState(page, (st) => st.language.current === lang.code, "the phone's language again");
+    await page.screenshot({ path: path.join(shots, `menu-${lang.code}-360x640.png`) });
+
+    // Quitting from the back key's question: the page's end card.
+    await page.evaluate(() => Module._bs_back());
+    await waitState(page, (st) => st.popups.includes("QuitUICtr"), "the quit popup");
+    await gameTexts(page, lang.code, "QuitUICtr");
+    await tap(page, "btnConfirm");
+    await page.waitForSelector("#ended.show", { timeout: 10000 });
+    assert.equal(await page.textContent("#ended h2"), lang.thanks);
+    await page.waitForFunction((text) => document.getElementById("ended-saved").textContent === text,
+                               lang.saved, { timeout: 10000 });
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}
 
 /// The build id in a served sw.js.
 function buildOf(dir) {
