@@ -1,10 +1,11 @@
-// Cost of the game's ball play: one fixed step of the game (the launcher, 150 pooled balls with
+// Cost of the game's ball play: one fixed step of the game (the launcher, pooled balls with
 // their speed keeping and hit handling, numbered blocks with their squeezes, score events) over
-// a full field, beside a bare Box2D world with the same bodies and Box2D's default settings;
-// the same with 1000 balls in a benchmark-only scene (more than the launcher's pool lends, so
-// the balls are placed directly); and one rendered frame of the field with the software
-// renderer at 540 x 960. The game's step runs with the balls in the swept integrator (the
-// default) and in Box2D's solver, and counts the heap allocations of a step.
+// a full field, from 150 balls (what the launcher's pool lends) to 5000 (a benchmark-only scene
+// that places the balls directly); beside it a bare Box2D world with the same bodies and
+// Box2D's default settings, the balls' swept integrator alone over the same field, and one
+// rendered frame of the field with the software renderer at 540 x 960. The game's step runs with
+// the balls in the swept integrator (the default) and in Box2D's solver, counts the heap
+// allocations of a step, and gives the time per ball.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -55,6 +56,13 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
+/// Seconds of one step per ball (range(0) balls).
+benchmark::Counter PerBall(const benchmark::State& state) {
+    return benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 /// range(0) balls; range(1) 1: balls in the swept integrator, 0: in Box2D's solver.
 void BM_GameFixedStep(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
@@ -73,11 +81,27 @@ void BM_GameFixedStep(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["bounceCaps"] = static_cast<double>(physics.ballIntegrator().cappedSteps());
     state.counters["squeezes"] = static_cast<double>(physics.ballIntegrator().squeezes());
+    state.counters["perBall"] = PerBall(state);
     ResetSingletonsForTests();
 }
 
-/// Box2D alone: the same walls, blocks and 150 bullet balls, default settings, balls filtered
-/// from each other, speed held by hand before every step.
+/// The balls' sweeps alone, over the same field as the game's step: no speed keeping, no
+/// transforms written, no contacts delivered.
+void BM_BallIntegratorStep(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Runtime rt;
+    rt.AddModule<InputModule>();
+    PhysicsModule& physics = rt.AddModule<PhysicsModule>();
+    TweenModule::Of(rt);
+    BuildGameField(rt, static_cast<int>(state.range(0)));
+    for (auto _ : state) physics.SweepBallsOnly(0.02f);
+    state.counters["balls"] = static_cast<double>(physics.ballIntegrator().balls().size());
+    state.counters["perBall"] = PerBall(state);
+    ResetSingletonsForTests();
+}
+
+/// Box2D alone: the same walls, blocks and range(0) bullet balls, default settings, balls
+/// filtered from each other, speed held by hand before every step.
 void BM_BareBox2DStep(benchmark::State& state) {
     const int ballCount = static_cast<int>(state.range(0));
     b2World world(b2Vec2(0, 0));
@@ -130,6 +154,7 @@ void BM_BareBox2DStep(benchmark::State& state) {
     for (int i = 0; i < 400; ++i) step();
     for (auto _ : state) step();
     state.counters["contacts"] = world.GetContactCount();
+    state.counters["perBall"] = PerBall(state);
 }
 
 void BM_RenderFrameOfTheField(benchmark::State& state) {
@@ -154,8 +179,17 @@ BENCHMARK(BM_GameFixedStep)
     ->ArgNames({"balls", "swept"})
     ->Args({150, 1})
     ->Args({150, 0})
+    ->Args({500, 1})
     ->Args({1000, 1})
     ->Args({1000, 0})
+    ->Args({2000, 1})
+    ->Args({5000, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareBox2DStep)->Arg(150)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBox2DStep)
+    ->Arg(150)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BallIntegratorStep)->Arg(150)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameOfTheField)->Unit(benchmark::kMillisecond);

@@ -12,12 +12,13 @@ std::string NotRegistered(const std::string& name, const char* what) {
     return "没有注册过事件：" + name + "," + what;
 }
 
-// Walks a copy of the list, so that handlers that subscribe or unsubscribe during the
-// raise change only later raises. A thrown exception ends the walk: the remaining handlers
-// of this raise are not called, as when a handler fails in a multicast call, but the
-// exception stops here so that the raiser goes on.
+// Walks the list as it stood when the raise began (the table hands a changed copy to anyone who
+// changes it meanwhile), so that handlers that subscribe or unsubscribe during the raise change
+// only later raises. A thrown exception ends the walk: the remaining handlers of this raise are
+// not called, as when a handler fails in a multicast call, but the exception stops here so that
+// the raiser goes on.
 template <class Action, class... Values>
-void Walk(const std::string& name, std::vector<Action> list, Values&&... values) {
+void Walk(const std::string& name, const std::vector<Action>& list, Values&&... values) {
     for (const Action& action : list) {
         try {
             action(values...);
@@ -38,8 +39,9 @@ void Run(const Table& table, const std::string& name, Values&&... values) {
         engine::Log::Error(NotRegistered(name, "不能运行"));
         return;
     }
-    if (it->second.empty()) return;
-    Walk(name, it->second, std::forward<Values>(values)...);
+    if (!it->second || it->second->empty()) return;
+    const auto list = it->second;  // held for the walk: a change meanwhile makes a copy
+    Walk(name, *list, std::forward<Values>(values)...);
 }
 
 }  // namespace
@@ -59,8 +61,17 @@ void QEventSingleton::End() {
 }
 
 template <class Action>
+std::vector<Action>& QEventSingleton::Writable(List<Action>& list) {
+    if (!list)
+        list = std::make_shared<std::vector<Action>>();
+    else if (list.use_count() > 1)
+        list = std::make_shared<std::vector<Action>>(*list);
+    return *list;
+}
+
+template <class Action>
 void QEventSingleton::Add(Table<Action>& table, const std::string& name, const Action& action) {
-    table[name].push_back(action);
+    Writable(table[name]).push_back(action);
 }
 
 template <class Action>
@@ -70,9 +81,13 @@ void QEventSingleton::Remove(Table<Action>& table, const std::string& name, cons
         engine::Log::Error(NotRegistered(name, "不能移除"));
         return;
     }
-    auto& list = it->second;
-    auto last = std::find(list.rbegin(), list.rend(), action);
-    if (last != list.rend()) list.erase(std::next(last).base());
+    if (!it->second) return;
+    const auto& current = *it->second;
+    auto last = std::find(current.rbegin(), current.rend(), action);
+    if (last == current.rend()) return;
+    const auto at = std::distance(current.begin(), std::next(last).base());
+    auto& list = Writable(it->second);
+    list.erase(list.begin() + at);
 }
 
 void QEventSingleton::AddEvent(const std::string& _EventName, const NoParAction& _Action) {
@@ -107,7 +122,7 @@ void QEventSingleton::RemoveTheEventAllAction(const std::string& _EventName) {
         engine::Log::Error(NotRegistered(_EventName, "不能移除"));
         return;
     }
-    it->second.clear();
+    if (it->second) Writable(it->second).clear();
 }
 
 void QEventSingleton::RunEvent(const std::string& _EventName) {
@@ -129,11 +144,11 @@ void QEventSingleton::RunEvent(const std::string& _EventName, const std::string&
 
 std::function<void()> QEventSingleton::GetEvent(const std::string& _EventName) {
     auto it = _dicNoParEvent.find(_EventName);
-    if (it == _dicNoParEvent.end() || it->second.empty()) {
+    if (it == _dicNoParEvent.end() || !it->second || it->second->empty()) {
         engine::Log::Error(NotRegistered(_EventName, "不能运行"));
         return {};
     }
     // The combined handler holds the list as it is now, like a delegate taken from the
     // table: later subscriptions do not change it.
-    return [name = _EventName, list = it->second] { Walk(name, list); };
+    return [name = _EventName, list = it->second] { Walk(name, *list); };
 }

@@ -172,8 +172,16 @@ class QEventSingleton : public Singleton<QEventSingleton> {
     friend class Singleton<QEventSingleton>;
     QEventSingleton() = default;
 
+    /// A name's handlers. A raise walks the list it holds; changing a list that a raise is
+    /// walking gives the name a changed copy, so that raise goes on over the list as it stood
+    /// when it began, and a raise itself copies nothing.
     template <class Action>
-    using Table = std::map<std::string, std::vector<Action>, std::less<>>;
+    using List = std::shared_ptr<std::vector<Action>>;
+    template <class Action>
+    using Table = std::map<std::string, List<Action>, std::less<>>;
+    /// The name's list, ready to change (a fresh copy while a raise walks it).
+    template <class Action>
+    static std::vector<Action>& Writable(List<Action>& list);
 
     template <class Action>
     static void Add(Table<Action>& table, const std::string& name, const Action& action);

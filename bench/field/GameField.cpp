@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/res/Resources.h"
+#include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
 #include "framework/Singleton.h"
 #include "framework/audio/QAudioSingleton.h"
@@ -27,6 +28,12 @@ Vector2 BlockCentre(int row, int col) {
 
 namespace {
 
+/// What the display would do with an event: the benchmark only counts it.
+int gDisplayHeard = 0;
+void DisplayHears() {
+    ++gDisplayHeard;
+}
+
 void Wall(Scene& scene, const char* name, Vector2 pos, Vector2 size) {
     GameObject* go = scene.CreateObject(name);
     go->layer = 11;
@@ -43,6 +50,11 @@ void BuildGameField(Runtime& rt, int balls) {
     cam->tag = "MainCamera";
     cam->AddComponent<Camera>()->orthographicSize = 8.0f;
     QEventSingleton::Instance()->Init();
+    // The in-game display's part: it listens to what the balls and blocks raise during play.
+    for (const char* name :
+         {EventName::ScoreNumShow, EventName::CoinsNumShow, EventName::UpdateBallCount,
+          EventName::BeforeDead, EventName::StopDeadBreath})
+        QEventSingleton::Instance()->AddEvent(name, QEventSingleton::NoParAction(&DisplayHears));
     QPoolSingleton::Instance()->Init();
     QAudioSingleton::Instance()->Init();
     GameMain* gm = GameMain::Instance();

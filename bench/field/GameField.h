@@ -1,6 +1,7 @@
 // The benchmarks' game field: walls, ten lines of seven shipped cube blocks that never
-// break, the launcher with its pool and the run's values, then the stream filled to its
-// balls. Shared by the native benchmarks and the browser's step benchmark.
+// break, the launcher with its pool and the run's values, listeners where the in-game display
+// listens, then the stream filled to its balls. Shared by the native benchmarks and the
+// browser's step benchmark.
 #pragma once
 
 #include "engine/core/Math.h"

@@ -23,6 +23,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (gameObject_ && gameObject_->scene()) gameObject_->scene()->RefreshPasses(this);
     if (!gameObject_ || !gameObject_->activeInHierarchy() || !awoken_) return;
     if (enabled && !enableDelivered_) {
         enableDelivered_ = true;
@@ -36,6 +37,8 @@ void Component::SetEnabled(bool enabled) {
 void Component::EnsureStarted() {
     if (started_ || !isActiveAndEnabled()) return;
     started_ = true;
+    // A component without Update or FixedUpdate leaves their passes now.
+    if (gameObject_->scene()) gameObject_->scene()->RefreshPasses(this);
     Start();
 }
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -27,6 +29,14 @@ class Transform;
 class ConfigFields;
 class CloneMap;
 class Collider;
+
+/// Which of the per-frame callbacks a component's class overrides. The scene calls Update and
+/// FixedUpdate only on components that have them (BS_COMPONENT works this out; a class without
+/// it counts as having both).
+struct OverriddenCallbacks {
+    bool update = true;
+    bool fixedUpdate = true;
+};
 
 /// What a collision callback receives about the other side.
 struct Collision {
@@ -58,6 +68,8 @@ public:
     virtual std::unique_ptr<Component> Clone() const = 0;
     /// The registered type name ("BallCtr", "Image").
     virtual const char* TypeName() const = 0;
+    /// Which of Update and FixedUpdate the class overrides.
+    virtual OverriddenCallbacks Overrides() const { return {}; }
     /// Reads configured fields from a prefab or scene file. Throws ConfigError on a field
     /// of the wrong type; unknown fields are reported by the loader.
     virtual void Configure(const ConfigFields& fields);
@@ -108,17 +120,33 @@ private:
     bool enableDelivered_ = false;  ///< OnEnable ran and OnDisable has not yet
     bool destroyDelivered_ = false;  ///< OnDestroy ran (or is no longer due)
     int registryIndex_ = -1;
+    // The scene's passes (Scene::RefreshPasses).
+    uint64_t passOrder_ = 0;  ///< when the scene took it in: the order of its passes
+    OverriddenCallbacks overrides_;
+    bool inFixedPass_ = false;
+    bool inUpdatePass_ = false;
 };
 
-/// Declares Clone and TypeName for a component class. Put it first in the class body.
-#define BS_COMPONENT(Type)                                                   \
-public:                                                                      \
-    std::unique_ptr<::engine::Component> Clone() const override {           \
-        return std::make_unique<Type>(*this);                               \
-    }                                                                        \
-    const char* TypeName() const override { return #Type; }                 \
-    static constexpr const char* StaticTypeName() { return #Type; }         \
-                                                                             \
+/// Declares Clone, TypeName and Overrides for a component class. Put it first in the class
+/// body. A subclass that leaves it out is taken to override both per-frame callbacks.
+#define BS_COMPONENT(Type)                                                    \
+public:                                                                       \
+    std::unique_ptr<::engine::Component> Clone() const override {             \
+        return std::make_unique<Type>(*this);                                 \
+    }                                                                         \
+    const char* TypeName() const override {                                   \
+        return #Type;                                                         \
+    }                                                                         \
+    static constexpr const char* StaticTypeName() {                           \
+        return #Type;                                                         \
+    }                                                                         \
+    ::engine::OverriddenCallbacks Overrides() const override {                \
+        using BaseCallback = void (::engine::Component::*)();                 \
+        if (typeid(*this) != typeid(Type)) return {};                         \
+        return {!std::is_same_v<decltype(&Type::Update), BaseCallback>,       \
+                !std::is_same_v<decltype(&Type::FixedUpdate), BaseCallback>}; \
+    }                                                                         \
+                                                                              \
 private:
 
 }  // namespace engine

@@ -29,44 +29,58 @@ void GameObject::CollectSubtree(std::vector<GameObject*>& out) {
 }
 
 void GameObject::DeliverActivation(GameObject* root) {
+    // A pooled ball has no children: nothing to collect (a stream lends and returns balls in
+    // every frame).
+    if (root->transform_.children().empty()) {
+        ActivateComponents(root);
+        return;
+    }
     std::vector<GameObject*> objects;
     root->CollectSubtree(objects);
     std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
-    for (auto& ref : refs) {
-        GameObject* go = ref.get();
-        if (!go || !go->activeInHierarchy()) continue;
-        // Components added by a callback here are handled by AddComponent itself.
-        size_t n = go->components_.size();
-        for (size_t i = 0; i < n && i < go->components_.size(); ++i) {
-            Component* c = go->components_[i].get();
-            if (!go->activeInHierarchy()) break;
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                c->Awake();
-            }
-            if (c->enabled_ && !c->enableDelivered_ && go->activeInHierarchy()) {
-                c->enableDelivered_ = true;
-                c->OnEnable();
-            }
+    for (auto& ref : refs)
+        if (GameObject* go = ref.get()) ActivateComponents(go);
+}
+
+void GameObject::ActivateComponents(GameObject* go) {
+    if (!go->activeInHierarchy()) return;
+    // Components added by a callback here are handled by AddComponent itself.
+    size_t n = go->components_.size();
+    for (size_t i = 0; i < n && i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (!go->activeInHierarchy()) break;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        if (c->enabled_ && !c->enableDelivered_ && go->activeInHierarchy()) {
+            c->enableDelivered_ = true;
+            c->OnEnable();
         }
     }
 }
 
 void GameObject::DeliverDeactivation(GameObject* root) {
+    Scheduler* sched = Runtime::CurrentOrNull() ? &Runtime::Current().scheduler() : nullptr;
+    if (root->transform_.children().empty()) {
+        DeactivateComponents(root, sched);
+        return;
+    }
     std::vector<GameObject*> objects;
     root->CollectSubtree(objects);
     std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
-    Scheduler* sched = Runtime::CurrentOrNull() ? &Runtime::Current().scheduler() : nullptr;
-    for (auto& ref : refs) {
-        GameObject* go = ref.get();
-        if (!go || go->activeInHierarchy()) continue;
-        for (size_t i = 0; i < go->components_.size(); ++i) {
-            Component* c = go->components_[i].get();
-            if (sched) sched->StopAll(c);
-            if (c->enableDelivered_) {
-                c->enableDelivered_ = false;
-                c->OnDisable();
-            }
+    for (auto& ref : refs)
+        if (GameObject* go = ref.get()) DeactivateComponents(go, sched);
+}
+
+void GameObject::DeactivateComponents(GameObject* go, Scheduler* sched) {
+    if (go->activeInHierarchy()) return;
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (sched) sched->StopAll(c);
+        if (c->enableDelivered_) {
+            c->enableDelivered_ = false;
+            c->OnDisable();
         }
     }
 }
@@ -74,6 +88,7 @@ void GameObject::DeliverDeactivation(GameObject* root) {
 void GameObject::OnHierarchyActiveMaybeChanged(bool wasActive) {
     bool now = activeInHierarchy();
     if (now == wasActive) return;
+    if (scene_) scene_->RefreshPasses(this);
     if (now) DeliverActivation(this);
     else DeliverDeactivation(this);
 }

@@ -16,6 +16,7 @@ namespace engine {
 
 class Component;
 class Scene;
+class Scheduler;
 class CloneMap;
 
 class GameObject : public Object {
@@ -129,6 +130,9 @@ private:
     void OnHierarchyActiveMaybeChanged(bool wasActive);
     static void DeliverActivation(GameObject* root);
     static void DeliverDeactivation(GameObject* root);
+    /// One object's part of the two above.
+    static void ActivateComponents(GameObject* go);
+    static void DeactivateComponents(GameObject* go, Scheduler* sched);
     static std::unique_ptr<GameObject> CopyNode(
         const GameObject& src, CloneMap& map,
         std::vector<std::pair<const Component*, Component*>>& comps);

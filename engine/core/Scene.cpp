@@ -32,6 +32,9 @@ void Scene::Register(Component* c) {
     if (c->registryIndex_ >= 0) return;
     c->registryIndex_ = static_cast<int>(components_.size());
     components_.push_back(c);
+    c->passOrder_ = nextPassOrder_++;
+    c->overrides_ = c->Overrides();
+    RefreshPasses(c);
 }
 
 void Scene::Unregister(Component* c) {
@@ -39,6 +42,7 @@ void Scene::Unregister(Component* c) {
     components_[static_cast<size_t>(c->registryIndex_)] = nullptr;
     c->registryIndex_ = -1;
     componentsDirty_ = true;
+    RefreshPasses(c);
 }
 
 std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* go) {
@@ -77,6 +81,7 @@ GameObject* Scene::Adopt(std::unique_ptr<GameObject> tree, Transform* parent) {
     raw->active_ = false;
     if (parent) raw->transform().SetParent(parent, false);
     raw->active_ = selfActive;
+    RefreshPasses(raw);
     if (raw->activeInHierarchy()) GameObject::DeliverActivation(raw);
     return raw;
 }
@@ -332,24 +337,90 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) con
     return out;
 }
 
-void Scene::RunFixedUpdate() {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || !c->isActiveAndEnabled()) continue;
-        c->EnsureStarted();
-        if (components_[i] == c && c->isActiveAndEnabled()) c->FixedUpdate();
+// --- the passes ------------------------------------------------------------------------
+
+void Scene::RefreshPasses(Component* c) {
+    const bool live = c->registryIndex_ >= 0 && c->isActiveAndEnabled();
+    const bool fixed = live && (c->overrides_.fixedUpdate || !c->started_);
+    const bool update = live && (c->overrides_.update || !c->started_);
+    if (fixed != c->inFixedPass_) {
+        c->inFixedPass_ = fixed;
+        fixed ? JoinPass(fixedPass_, c) : LeavePass(fixedPass_, c);
+    }
+    if (update != c->inUpdatePass_) {
+        c->inUpdatePass_ = update;
+        update ? JoinPass(updatePass_, c) : LeavePass(updatePass_, c);
     }
 }
 
-void Scene::RunUpdate() {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || !c->isActiveAndEnabled()) continue;
-        c->EnsureStarted();
-        if (components_[i] == c && c->isActiveAndEnabled()) c->Update();
+void Scene::RefreshPasses(GameObject* root) {
+    // Recursive rather than collected: activation changes happen in every frame of a pooled
+    // stream, and this must not allocate. A callback cannot run in here.
+    for (auto& c : root->components_) RefreshPasses(c.get());
+    for (Transform* child : root->transform().children()) RefreshPasses(child->gameObject());
+}
+
+namespace {
+template <class Entries>
+auto PassPlace(Entries& entries, uint64_t order) {
+    return std::lower_bound(entries.begin(), entries.end(), order,
+                            [](const auto& e, uint64_t o) { return e.order < o; });
+}
+}  // namespace
+
+void Scene::JoinPass(PassList& list, Component* c) {
+    auto it = PassPlace(list.entries, c->passOrder_);
+    if (it != list.entries.end() && it->order == c->passOrder_) {
+        // Its own hole, left since the last pass (a component cannot share another's order).
+        it->component = c;
+        --list.holes;
+        return;
     }
+    const ptrdiff_t at = it - list.entries.begin();
+    list.entries.insert(it, PassList::Entry{c->passOrder_, c});
+    // Joining at or before the running pass's place: the pass stays on its own member.
+    if (list.cursor >= 0 && at <= list.cursor) ++list.cursor;
+}
+
+void Scene::LeavePass(PassList& list, Component* c) {
+    auto it = PassPlace(list.entries, c->passOrder_);
+    if (it == list.entries.end() || it->component != c) return;
+    it->component = nullptr;
+    ++list.holes;
+}
+
+void Scene::RunPass(PassList& list, void (Component::*callback)()) {
+    if (list.depth == 0 && list.holes > 0) {
+        list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
+                                          [](const PassList::Entry& e) { return !e.component; }),
+                           list.entries.end());
+        list.holes = 0;
+    }
+    // Components that join the scene during the pass are called from the next one on.
+    const uint64_t limit = nextPassOrder_;
+    const ptrdiff_t outer = list.cursor;
+    ++list.depth;
+    for (list.cursor = 0; list.cursor < static_cast<ptrdiff_t>(list.entries.size());
+         ++list.cursor) {
+        const PassList::Entry e = list.entries[static_cast<size_t>(list.cursor)];
+        if (e.order >= limit) break;
+        Component* c = e.component;
+        if (!c) continue;
+        c->EnsureStarted();
+        // Start may have deactivated or destroyed it, or it needs no more of this pass.
+        if (list.entries[static_cast<size_t>(list.cursor)].component != c) continue;
+        (c->*callback)();
+    }
+    --list.depth;
+    list.cursor = outer;
+}
+
+void Scene::RunFixedUpdate() {
+    RunPass(fixedPass_, &Component::FixedUpdate);
+}
+
+void Scene::RunUpdate() {
+    RunPass(updatePass_, &Component::Update);
 }
 
 }  // namespace engine

@@ -1,7 +1,16 @@
 // Scene: the live objects, their per-frame callbacks, lookups, instantiation and
 // destruction deferred to the end of the frame.
+//
+// The fixed-step and frame passes walk lists of the components that take part in them (active
+// and enabled, and overriding FixedUpdate or Update, or still waiting for Start), not every
+// component: a frame costs nothing per inactive or idle object. The lists follow every change
+// of activation, enabling, Start and destruction as it happens, also from inside callbacks, and
+// keep the order in which components joined the scene, so a pass calls them as a walk over all
+// components would: a component activated during a pass is called in it if it comes later in
+// that order, one that joined the scene during the pass waits for the next.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +93,14 @@ public:
     void Unregister(Component* c);
     void ObjectAdded() { ++objectCount_; }
     void ObjectRemoved() { --objectCount_; }
+    /// Puts `c` into or takes it out of the passes' lists by its state now (after a change of
+    /// its enabled flag or its Start).
+    void RefreshPasses(Component* c);
+    /// The same for every component of `root`'s subtree (after a change of activation).
+    void RefreshPasses(GameObject* root);
+    /// Components in the fixed-step and the frame pass's lists (for tests).
+    size_t fixedPassSize() const { return fixedPass_.entries.size() - fixedPass_.holes; }
+    size_t updatePassSize() const { return updatePass_.entries.size() - updatePass_.holes; }
 
 private:
     friend class GameObject;
@@ -101,6 +118,25 @@ private:
     std::vector<Transform*> roots_;
     std::vector<Component*> components_;  ///< every component of the scene, in add order
     bool componentsDirty_ = false;
+
+    /// The members of one pass, sorted by Component::passOrder_. A member that leaves is a
+    /// hole (null) until the next pass compacts the list, so a running pass never shifts.
+    struct PassList {
+        struct Entry {
+            uint64_t order;
+            Component* component;  ///< null: a hole
+        };
+        std::vector<Entry> entries;
+        size_t holes = 0;
+        ptrdiff_t cursor = -1;  ///< the entry the running pass is at; -1 when none runs
+        int depth = 0;          ///< passes running over this list
+    };
+    static void JoinPass(PassList& list, Component* c);
+    static void LeavePass(PassList& list, Component* c);
+    void RunPass(PassList& list, void (Component::*callback)());
+    PassList fixedPass_;
+    PassList updatePass_;
+    uint64_t nextPassOrder_ = 1;
     struct Pending {
         Ref<Object> target;
         Object* key;

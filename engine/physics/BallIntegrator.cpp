@@ -9,6 +9,7 @@
 #include "engine/physics/B2Convert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsModule.h"
+#include "engine/physics/Rigidbody2D.h"
 
 namespace engine {
 
@@ -204,32 +205,65 @@ bool BallIntegrator::Overlaps(b2Vec2 c, float r, float dt) const {
     return false;
 }
 
-void BallIntegrator::Step(PhysicsModule& module, std::vector<SweptBall>& balls, float dt) {
-    if (dt <= 0.0f) return;
+// --- the store ---------------------------------------------------------------------------
+
+int BallIntegrator::Insert(const SweptBall& ball) {
+    auto at = std::lower_bound(balls_.begin(), balls_.end(), ball.order,
+                               [](const SweptBall& b, size_t order) { return b.order < order; });
+    const size_t index = static_cast<size_t>(at - balls_.begin());
+    balls_.insert(at, ball);
+    Renumber(index, balls_.size());
+    return static_cast<int>(index);
+}
+
+SweptBall BallIntegrator::Erase(int index) {
+    const size_t i = static_cast<size_t>(index);
+    SweptBall out = balls_[i];
+    balls_.erase(balls_.begin() + index);
+    Renumber(i, balls_.size());
+    return out;
+}
+
+void BallIntegrator::Reorder(int index, size_t order) {
+    SweptBall ball = Erase(index);
+    ball.order = order;
+    Insert(ball);
+}
+
+void BallIntegrator::Renumber(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) balls_[i].rec->ball = static_cast<int>(i);
+}
+
+// --- the step ------------------------------------------------------------------------------
+
+void BallIntegrator::Step(PhysicsModule& module, float dt) {
+    if (dt <= 0.0f || balls_.empty()) return;
     BuildShapes(module, dt);
-    for (SweptBall& ball : balls) MoveBall(module, ball, dt);
+    for (SweptBall& ball : balls_) MoveBall(module, ball, dt);
 }
 
 void BallIntegrator::BuildShapes(PhysicsModule& module, float dt) {
-    // Every solid static and kinematic collider at its end-of-step pose, bucketed in a grid:
-    // the balls look only at the cells their step can reach.
+    // Every solid collider with a body at its end-of-step pose, bucketed in a grid: the balls
+    // look only at the cells their step can reach.
     shapes_.clear();
     boxes_.clear();
-    for (auto& up : module.bodies_) {
-        PhysicsBody& rec = *up;
-        b2Body* b = rec.body;
-        if (!b->IsEnabled() || b->GetType() == b2_dynamicBody) continue;
-        for (Collider* col : rec.colliders) {
+    for (PhysicsBody* rec : module.worldBodies_) {
+        b2Body* b = rec->body;
+        if (!b->IsEnabled()) continue;
+        const bool moving = b->GetType() != b2_staticBody;
+        for (Collider* col : rec->colliders) {
             b2Fixture* f = PhysicsModule::FixtureOf(col);
             if (!f || f->IsSensor() || !col->gameObject()) continue;
-            // Kinematic bodies are integrated by Box2D as position += dt * v, angle += dt * w.
+            // Kinematic and dynamic bodies are integrated by Box2D as position += dt * v,
+            // angle += dt * w (a dynamic body's own forces and contacts aside).
             b2Transform xf = b->GetTransform();
-            if (b->GetType() == b2_kinematicBody)
+            if (moving)
                 xf.Set(b->GetPosition() + dt * b->GetLinearVelocity(),
                        b->GetAngle() + dt * b->GetAngularVelocity());
             SweepShape sh;
             if (!sh.Set(f, xf)) continue;
-            sh.velocity = ToB2(rec.stepVelocity);
+            sh.velocity =
+                b->GetType() == b2_dynamicBody ? b->GetLinearVelocity() : ToB2(rec->stepVelocity);
             sh.layer = PhysicsModule::LayerOf(col);
             // The shape's reach over the step: where it stood at the start as well.
             b2AABB box = sh.Bounds();
@@ -323,24 +357,24 @@ void BallIntegrator::Report(PhysicsModule& module, SweptBall& ball, const SweepS
 }
 
 void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) {
-    PhysicsBody& rec = *ball.rec;
-    b2Body* body = rec.body;
-    const float r = ball.fixture->GetShape()->m_radius;
-    b2Vec2 c = body->GetPosition();
+    const float r = ball.radius;
+    const b2Vec2 start = ball.position;
+    b2Vec2 c = start;
     b2Vec2 v = ball.velocity;
+    // The velocity that carries the ball from its start to where its path ends.
+    b2Vec2 carry = v;
 
     if (!c.IsValid() || !v.IsValid() || std::fabs(c.x) > kFar || std::fabs(c.y) > kFar ||
         !(v.LengthSquared() < kFar)) {
-        // Lost far outside any field: left to Box2D as it is.
-        ball.carry = v;
-        body->SetLinearVelocity(v);
+        // Lost far outside any field: it flies on as it is.
+        Land(ball, carry, v, dt);
         return;
     }
     // Everything the ball can reach this step: its speed is kept through bounces.
     float reach = v.Length() * dt + r + 0.02f;
     Gather(module, ball.layer, c, reach);
 
-    const uint64_t touching = rec.touchingId;
+    const uint64_t touching = ball.touchingId;
     bool anyHit = false;
     const Collider* lastHit = nullptr;
     float sinceLastHit = 0.0f;
@@ -436,10 +470,29 @@ void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) 
         }
     }
 
-    rec.touchingId = (lastHit && sinceLastHit < kTouchSkin) ? lastHit->InstanceId() : 0;
-    ball.velocity = v;
-    ball.carry = (1.0f / dt) * (c - body->GetPosition());
-    body->SetLinearVelocity(ball.carry);
+    ball.touchingId = (lastHit && sinceLastHit < kTouchSkin) ? lastHit->InstanceId() : 0;
+    carry = (1.0f / dt) * (c - start);
+    Land(ball, carry, v, dt);
+}
+
+void BallIntegrator::Land(SweptBall& ball, b2Vec2 carry, b2Vec2 velocity, float dt) {
+    // As a body's step integrates it: the forces join the carrying velocity (its gravity scale
+    // is 0), and the position moves by dt times the result.
+    const b2Vec2 moved = carry + (dt * ball.invMass) * ball.force;
+    ball.position += dt * moved;
+    ball.velocity = velocity + (moved - carry);
+    ball.force.SetZero();
+    if (ball.angularVelocity != 0.0f) {
+        // A fixed rotation keeps only what turns the body directly (a set angular velocity).
+        float w = ball.angularVelocity;
+        if (const Rigidbody2D* rb = ball.rec->rigidbody)
+            w *= 1.0f / (1.0f + dt * rb->angularDrag());
+        const float turn = dt * w;
+        if (turn * turn > b2_maxRotationSquared) w *= b2_maxRotation / b2Abs(turn);
+        ball.angle += dt * w;
+        ball.angularVelocity = w;
+        ball.turned = true;
+    }
 }
 
 }  // namespace engine

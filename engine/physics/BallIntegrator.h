@@ -1,8 +1,12 @@
-// BallIntegrator: moves the balls (fast frictionless circles that bounce without loss) by exact
-// time-of-impact sweeps against the static and kinematic colliders, instead of Box2D's solver.
+// BallIntegrator: the balls' own store and their exact swept bounces. A swept ball (a fast
+// frictionless circle that bounces without loss, see PhysicsModule::useBallIntegrator) has no
+// Box2D body: its position and velocity live here, in one contiguous array in the module's order
+// of bodies, and each fixed step moves it by time-of-impact sweeps against the colliders of the
+// world instead of Box2D's solver.
 //
-// Each fixed step, before the world steps, against every block at its end-of-step pose (a
-// kinematic body's pose predicted from its velocities as Box2D will integrate them):
+// Each fixed step, before the world steps, against every solid collider at its end-of-step pose
+// (a kinematic or dynamic body's pose predicted from its velocities as Box2D will integrate
+// them):
 //  1. A ball overlapping a collider (a hexagon that turned into it, a block that descended or
 //     was moved onto it) is pushed out along the surface normal; a ball squeezed between two
 //     colliders closer than its width goes to the nearest free spot around it.
@@ -10,15 +14,16 @@
 //     the velocity is mirrored about the contact normal, and the rest of the step continues
 //     from the contact (several bounces per step, at most kMaxBounces; past that the ball stays
 //     at its last contact for the rest of the step, never inside a collider).
-//     A kinematic collider is swept in the frame that moves with it (relative velocity), so a
+//     A moving collider is swept in the frame that moves with it (relative velocity), so a
 //     moving block is met exactly where it is at that instant.
 //  3. Every new touch is queued as a solid contact, delivered with the module's other contacts.
-//  4. The ball's Box2D body gets the velocity that carries it to its end point during the
-//     world step (Box2D's broad phase then sees a moving body, and triggers see it arrive);
-//     the PhysicsModule gives it its bounced velocity back after the step.
+//  4. The ball lands at the end of its path, reached as start + dt x the velocity that carries it
+//     there (the forces added since the last step joining that velocity), which is how a body's
+//     step integrates it, so that a seeded run plays as it did while balls had bodies.
 // A touch at a zero time of impact with a ball moving away is not a hit. Balls never meet each
-// other here. Triggers and queries stay with Box2D. Nothing is allocated per step once the
-// buffers have grown.
+// other here; a dynamic body is met as a moving wall (the ball bounces, the body is not pushed).
+// Triggers, ray casts and point queries meet the balls through the PhysicsModule. Nothing is
+// allocated per step once the buffers have grown.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -31,17 +36,28 @@
 namespace engine {
 
 class Collider;
+class GameObject;
 class PhysicsModule;
 struct PhysicsBody;
 
-/// One ball handed to the integrator for a step.
+/// One swept ball: what the integrator moves, and what a ball keeps while it is out of play.
 struct SweptBall {
-    PhysicsBody* rec = nullptr;
-    b2Fixture* fixture = nullptr;  ///< its circle
-    Collider* collider = nullptr;
+    b2Vec2 position{0, 0};  ///< the centre of its circle, the object's origin
+    b2Vec2 velocity{0, 0};
+    b2Vec2 force{0, 0};            ///< added since the last step, applied in the next one
+    float angle = 0.0f;            ///< radians
+    float angularVelocity = 0.0f;  ///< radians per second
+    float radius = 0.0f;
+    float invMass = 1.0f;
     int layer = 0;
-    b2Vec2 velocity{0, 0};  ///< its velocity for this step; after the sweep, its final one
-    b2Vec2 carry{0, 0};     ///< the velocity that carries it to its end point during the step
+    bool turned = false;      ///< its angle changed since it was last written to the transform
+    uint64_t touchingId = 0;  ///< the collider it still touches (0: none)
+    Vector2 lastPosition{};   ///< its transform's world pose when last written or read
+    float lastRotation = 0.0f;
+    size_t order = 0;  ///< its record's place in the module's order of bodies
+    PhysicsBody* rec = nullptr;
+    Collider* collider = nullptr;
+    GameObject* owner = nullptr;
 };
 
 /// A collider the ball may meet during a step, in world space at its end-of-step pose.
@@ -75,8 +91,19 @@ public:
     /// Distances this small count as touching (world units).
     static constexpr float kTouchTolerance = 1.0e-4f;
 
-    /// Moves every ball in `balls` by `dt` seconds; see the file comment.
-    void Step(PhysicsModule& module, std::vector<SweptBall>& balls, float dt);
+    // --- the store: the balls in play, in the module's order of their records ----------------
+    std::vector<SweptBall>& balls() { return balls_; }
+    const std::vector<SweptBall>& balls() const { return balls_; }
+    /// Takes `ball` in at the place of its order and returns that place; the balls after it
+    /// (and their records) learn their new places.
+    int Insert(const SweptBall& ball);
+    /// Takes the ball at `index` out and returns it.
+    SweptBall Erase(int index);
+    /// Moves the ball at `index` to the place of its (changed) order.
+    void Reorder(int index, size_t order);
+
+    /// Moves every ball by `dt` seconds; see the file comment.
+    void Step(PhysicsModule& module, float dt);
 
     /// First time in [0, maxTime] at which a circle of radius `r` at `p` moving with `w` touches
     /// `shape` (held still), moving into it. A circle already touching or overlapping and
@@ -101,9 +128,14 @@ private:
     void Gather(PhysicsModule& module, int layer, b2Vec2 centre, float reach);
     bool Overlaps(b2Vec2 c, float r, float dt) const;
     void MoveBall(PhysicsModule& module, SweptBall& ball, float dt);
+    /// Moves the ball along `carry` for the step and gives it `velocity` afterwards.
+    static void Land(SweptBall& ball, b2Vec2 carry, b2Vec2 velocity, float dt);
     void Report(PhysicsModule& module, SweptBall& ball, const SweepShape& shape, b2Vec2 centre,
                 b2Vec2 normal, float r);
+    /// Tells the records of the balls from `from` to `to` (exclusive) their places.
+    void Renumber(size_t from, size_t to);
 
+    std::vector<SweptBall> balls_;
     std::vector<SweepShape> shapes_;  ///< this step's colliders
     std::vector<b2AABB> boxes_;       ///< each one's reach over the step
     std::vector<int> candidates_;     ///< the current ball's shapes

@@ -25,9 +25,19 @@ void CircleCollider2D::SetRadius(float radius) {
     MarkChanged();
 }
 
+float CircleCollider2D::ScaledRadius(Vector2 scale) const {
+    return std::fabs(radius_) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+}
+
+float CircleCollider2D::CentredRadius(Vector2 scale) const {
+    const float r = ScaledRadius(scale);
+    const bool centred = offset().x * scale.x == 0.0f && offset().y * scale.y == 0.0f;
+    return centred && r > b2_linearSlop ? r : 0.0f;
+}
+
 std::unique_ptr<b2Shape> CircleCollider2D::MakeShape(Vector2 scale,
                                                      const b2Transform& toBody) const {
-    float r = std::fabs(radius_) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+    float r = ScaledRadius(scale);
     if (!(r > b2_linearSlop)) {
         Log::Warning("CircleCollider2D on " + gameObject()->name +
                      ": radius too small, no collider");

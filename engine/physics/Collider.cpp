@@ -67,7 +67,7 @@ Rigidbody2D* Collider::attachedRigidbody() const {
 }
 
 bool Collider::OverlapPoint(Vector2 worldPoint) const {
-    return live_.fixture && live_.fixture->TestPoint(ToB2(worldPoint));
+    return live_.module && live_.module->OverlapPoint(this, worldPoint);
 }
 
 void Collider::OnEnable() {

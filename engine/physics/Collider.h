@@ -67,9 +67,10 @@ public:
 
     /// The Rigidbody2D whose body holds this collider, or nullptr (static or not made yet).
     Rigidbody2D* attachedRigidbody() const;
-    /// True once the collider has a fixture in the world.
-    bool hasFixture() const { return live_.fixture != nullptr; }
-    /// True if the world point lies inside the shape (false without a fixture).
+    /// True once the collider takes part in the physics: a fixture in the world, or the circle
+    /// of a swept ball.
+    bool hasFixture() const { return live_.body != nullptr; }
+    /// True if the world point lies inside the shape (false before it takes part).
     bool OverlapPoint(Vector2 worldPoint) const;
     /// The scale the fixture was sized with (valid once hasFixture() was true).
     Vector2 bakedScale() const { return live_.bakedScale; }

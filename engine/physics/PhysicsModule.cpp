@@ -1,5 +1,5 @@
-// The Box2D world of a runtime: building bodies from components, the fixed step with its
-// transform sync, the explicit trigger test for non-dynamic bodies, and contact delivery.
+// The physics of a runtime: building bodies from components, swept balls out of Box2D, the
+// fixed step with its transform sync, the explicit trigger tests, and contact delivery.
 #include "engine/physics/PhysicsModule.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/B2Convert.h"
 #include "engine/physics/BallIntegrator.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -45,6 +46,25 @@ b2BodyType ToB2(RigidbodyType2D t) {
             return b2_staticBody;
     }
     return b2_dynamicBody;
+}
+
+/// Whether a sorted vector holds `key`.
+template <class T>
+bool SortedHas(const std::vector<T>& v, const T& key) {
+    return std::binary_search(v.begin(), v.end(), key);
+}
+/// Inserts `key` into a sorted vector unless it is there; false if it was.
+template <class T>
+bool SortedInsert(std::vector<T>& v, const T& key) {
+    auto it = std::lower_bound(v.begin(), v.end(), key);
+    if (it != v.end() && *it == key) return false;
+    v.insert(it, key);
+    return true;
+}
+
+/// The mass Box2D gives a body of `rb` (see ApplyMass), as one over it.
+float InvMassOf(const Rigidbody2D& rb) {
+    return 1.0f / std::max(rb.mass(), 1e-4f);
 }
 
 /// Still taking part: alive, enabled, active, and not waiting to be destroyed.
@@ -90,19 +110,10 @@ public:
         Collider* ca = ColliderOf(a);
         Collider* cb = ColliderOf(b);
         if (!ca || !cb) return false;
-        // Swept balls meet static and kinematic surfaces in the BallIntegrator only.
-        if (SweptAgainst(a, b) || SweptAgainst(b, a)) return false;
         return module_.LayersCollide(ca->live_.layer, cb->live_.layer);
     }
 
 private:
-    static bool SweptAgainst(b2Fixture* ball, b2Fixture* other) {
-        const PhysicsBody* rec = RecordOf(ball->GetBody());
-        if (!rec || !rec->swept) return false;
-        const PhysicsBody* orec = RecordOf(other->GetBody());
-        return (orec && orec->swept) ||
-               (!other->IsSensor() && other->GetBody()->GetType() != b2_dynamicBody);
-    }
     PhysicsModule& module_;
 };
 
@@ -143,7 +154,7 @@ Vector2 PhysicsModule::gravity() const {
 void PhysicsModule::SetGravity(Vector2 g) {
     world_->SetGravity(ToB2(g));
     // Box2D leaves sleeping bodies asleep; a new gravity must reach bodies at rest too.
-    for (auto& rec : bodies_)
+    for (PhysicsBody* rec : worldBodies_)
         if (rec->body->GetType() == b2_dynamicBody) rec->body->SetAwake(true);
 }
 
@@ -178,16 +189,18 @@ bool PhysicsModule::LayersCollide(int a, int b) const {
 }
 
 void PhysicsModule::RefilterAll() {
-    for (auto& rec : bodies_)
+    for (PhysicsBody* rec : worldBodies_)
         for (Collider* c : rec->colliders)
             if (c->live_.fixture) c->live_.fixture->Refilter();
+    // Which balls ignore their own layer may have changed.
+    MarkAllDirty();
 }
 
 // --- what the components report ----------------------------------------------------------
 
 void PhysicsModule::ColliderEnabled(Collider* c) {
     c->live_.module = this;
-    if (c->live_.fixture || c->live_.queued) return;
+    if (c->live_.body || c->live_.queued) return;
     c->live_.queued = true;
     pendingColliders_.push_back(Ref<Collider>(c));
 }
@@ -198,7 +211,7 @@ void PhysicsModule::ColliderDisabled(Collider* c) {
 }
 
 void PhysicsModule::ColliderChanged(Collider* c) {
-    if (!c->live_.fixture) return;  // not made yet: it will read the new settings
+    if (!c->live_.body) return;  // not made yet: it will read the new settings
     DetachCollider(c, false);
     if (c->isActiveAndEnabled()) ColliderEnabled(c);
 }
@@ -228,25 +241,37 @@ void PhysicsModule::RigidbodyDisabled(Rigidbody2D* rb) {
     GameObject* go = rb->gameObject();
     if (go && !go->activeInHierarchy()) {
         // A deactivated object comes back at rest (pooled balls are fired from rest).
-        rec->body->SetLinearVelocity(b2Vec2_zero);
-        rec->body->SetAngularVelocity(0.0f);
+        SetVelocityOf(*rec, Vector2{});
+        SetAngularVelocityOf(*rec, 0.0f);
         rb->live_.hasMovePosition = rb->live_.hasMoveRotation = false;
     }
-    rec->body->SetEnabled(false);
+    if (rec->body)
+        rec->body->SetEnabled(false);
+    else if (rec->ball >= 0)
+        Park(rec);
 }
 
 void PhysicsModule::RigidbodyChanged(Rigidbody2D* rb) {
     PhysicsBody* rec = rb->live_.body;
     if (!rec) return;
-    b2Body* b = rec->body;
-    if (b->GetType() != ToB2(rb->type_)) b->SetType(ToB2(rb->type_));
-    b->SetGravityScale(rb->gravityScale_);
-    b->SetFixedRotation(rb->fixedRotation_);
-    b->SetBullet(rb->bullet_);
-    b->SetLinearDamping(rb->linearDrag_);
-    b->SetAngularDamping(rb->angularDrag_);
-    ApplyMass(rec);
+    MarkDirty(rec);
+    if (b2Body* b = rec->body) {
+        if (b->GetType() != ToB2(rb->type_)) b->SetType(ToB2(rb->type_));
+        b->SetGravityScale(rb->gravityScale_);
+        b->SetFixedRotation(rb->fixedRotation_);
+        b->SetBullet(rb->bullet_);
+        b->SetLinearDamping(rb->linearDrag_);
+        b->SetAngularDamping(rb->angularDrag_);
+        ApplyMass(rec);
+    } else {
+        BallOf(*rec).invMass = InvMassOf(*rb);
+    }
     UpdateEnabled(rec);
+}
+
+void PhysicsModule::RigidbodyMoved(Rigidbody2D* rb) {
+    // A ball driven by MovePosition or MoveRotation is Box2D's for that step.
+    if (PhysicsBody* rec = rb->live_.body; rec && rec->swept) MarkDirty(rec);
 }
 
 void PhysicsModule::ForgetRigidbody(Rigidbody2D* rb) {
@@ -263,6 +288,76 @@ void PhysicsModule::ForgetRigidbody(Rigidbody2D* rb) {
     DestroyRecord(rec);
     for (Collider* c : orphans)
         if (c->isActiveAndEnabled()) ColliderEnabled(c);
+}
+
+// --- a body's motion, in Box2D or in the integrator ---------------------------------------
+
+SweptBall& PhysicsModule::BallOf(PhysicsBody& rec) {
+    return rec.ball >= 0 ? integrator_->balls()[static_cast<size_t>(rec.ball)] : rec.parked;
+}
+
+const SweptBall& PhysicsModule::BallOf(const PhysicsBody& rec) const {
+    return rec.ball >= 0 ? integrator_->balls()[static_cast<size_t>(rec.ball)] : rec.parked;
+}
+
+Vector2 PhysicsModule::VelocityOf(const PhysicsBody& rec) const {
+    return FromB2(rec.body ? rec.body->GetLinearVelocity() : BallOf(rec).velocity);
+}
+
+void PhysicsModule::SetVelocityOf(PhysicsBody& rec, Vector2 v) {
+    if (rec.body)
+        rec.body->SetLinearVelocity(ToB2(v));
+    else
+        BallOf(rec).velocity = ToB2(v);
+}
+
+float PhysicsModule::AngularVelocityOf(const PhysicsBody& rec) const {
+    return rec.body ? rec.body->GetAngularVelocity() : BallOf(rec).angularVelocity;
+}
+
+void PhysicsModule::SetAngularVelocityOf(PhysicsBody& rec, float w) {
+    if (rec.body)
+        rec.body->SetAngularVelocity(w);
+    else
+        BallOf(rec).angularVelocity = w;
+}
+
+void PhysicsModule::AddForceTo(PhysicsBody& rec, Vector2 force, ForceMode2D mode) {
+    if (b2Body* b = rec.body) {
+        if (mode == ForceMode2D::Impulse)
+            b->ApplyLinearImpulseToCenter(ToB2(force), true);
+        else
+            b->ApplyForceToCenter(ToB2(force), true);
+        return;
+    }
+    SweptBall& ball = BallOf(rec);
+    if (mode == ForceMode2D::Impulse)
+        ball.velocity += ball.invMass * ToB2(force);
+    else
+        ball.force += ToB2(force);
+}
+
+Vector2 PhysicsModule::PositionOf(const PhysicsBody& rec) const {
+    return FromB2(rec.body ? rec.body->GetPosition() : BallOf(rec).position);
+}
+
+float PhysicsModule::AngleOf(const PhysicsBody& rec) const {
+    return rec.body ? rec.body->GetAngle() : BallOf(rec).angle;
+}
+
+bool PhysicsModule::IsAwake(const PhysicsBody& rec) const {
+    // A ball in play never sleeps.
+    if (!rec.body) return rec.ball >= 0;
+    return rec.body->IsEnabled() && rec.body->IsAwake();
+}
+
+bool PhysicsModule::OverlapPoint(const Collider* c, Vector2 point) const {
+    if (c->live_.fixture) return c->live_.fixture->TestPoint(ToB2(point));
+    const PhysicsBody* rec = c->live_.body;
+    if (!rec || !rec->swept) return false;
+    const SweptBall& ball = BallOf(*rec);
+    const b2Vec2 d = ToB2(point) - ball.position;
+    return b2Dot(d, d) <= ball.radius * ball.radius;
 }
 
 // --- building --------------------------------------------------------------------------
@@ -289,6 +384,7 @@ PhysicsBody* PhysicsModule::NewRecord(GameObject* owner, Rigidbody2D* rb, b2Body
     rec->lastRotation = owner->transform().rotation();
     body->GetUserData().pointer = reinterpret_cast<uintptr_t>(rec.get());
     bodies_.push_back(std::move(rec));
+    AddWorldBody(bodies_.back().get());
     return bodies_.back().get();
 }
 
@@ -307,13 +403,58 @@ void PhysicsModule::DestroyRecord(PhysicsBody* rec) {
                     break;
                 }
     }
-    world_->DestroyBody(rec->body);
+    if (rec->dirty) dirty_.erase(std::find(dirty_.begin(), dirty_.end(), rec));
+    if (rec->body) {
+        RemoveWorldBody(rec);
+        world_->DestroyBody(rec->body);
+    } else if (rec->ball >= 0) {
+        integrator_->Erase(rec->ball);
+    }
+    // The last record takes the free place, in the order of bodies too.
     size_t i = rec->index;
     if (i + 1 != bodies_.size()) {
         std::swap(bodies_[i], bodies_.back());
-        bodies_[i]->index = i;
+        PhysicsBody* moved = bodies_[i].get();
+        moved->index = i;
+        if (moved->body) {
+            RemoveWorldBody(moved);  // it was the last
+            AddWorldBody(moved);
+        } else if (moved->ball >= 0) {
+            integrator_->Reorder(moved->ball, i);
+        } else {
+            moved->parked.order = i;
+        }
     }
     bodies_.pop_back();
+}
+
+void PhysicsModule::AddWorldBody(PhysicsBody* rec) {
+    auto at = std::lower_bound(worldBodies_.begin(), worldBodies_.end(), rec->index,
+                               [](const PhysicsBody* b, size_t index) { return b->index < index; });
+    worldBodies_.insert(at, rec);
+}
+
+void PhysicsModule::RemoveWorldBody(PhysicsBody* rec) {
+    // By place: a moved record is looked for at the end, where it was.
+    auto it = std::find(worldBodies_.rbegin(), worldBodies_.rend(), rec);
+    if (it != worldBodies_.rend()) worldBodies_.erase(std::next(it).base());
+}
+
+b2BodyDef PhysicsModule::BodyDef(const Rigidbody2D& rb, b2Vec2 position, float angle,
+                                 b2Vec2 velocity, float angularVelocity) {
+    b2BodyDef def;
+    def.type = ToB2(rb.type_);
+    def.position = position;
+    def.angle = angle;
+    def.linearVelocity = velocity;
+    def.angularVelocity = angularVelocity;
+    def.gravityScale = rb.gravityScale_;
+    def.fixedRotation = rb.fixedRotation_;
+    def.bullet = rb.bullet_;
+    def.linearDamping = rb.linearDrag_;
+    def.angularDamping = rb.angularDrag_;
+    def.enabled = false;  // UpdateEnabled decides
+    return def;
 }
 
 PhysicsBody* PhysicsModule::EnsureBody(Rigidbody2D* rb) {
@@ -322,26 +463,17 @@ PhysicsBody* PhysicsModule::EnsureBody(Rigidbody2D* rb) {
     rb->live_.queued = false;
     GameObject* go = rb->gameObject();
     const Transform& t = go->transform();
-    b2BodyDef def;
-    def.type = ToB2(rb->type_);
-    def.position = ToB2(t.position());
-    def.angle = t.rotation() * kDeg2Rad;
-    def.linearVelocity = ToB2(rb->live_.velocity);
-    def.angularVelocity = rb->live_.angularVelocity;
-    def.gravityScale = rb->gravityScale_;
-    def.fixedRotation = rb->fixedRotation_;
-    def.bullet = rb->bullet_;
-    def.linearDamping = rb->linearDrag_;
-    def.angularDamping = rb->angularDrag_;
-    def.enabled = false;  // UpdateEnabled decides
+    const b2BodyDef def = BodyDef(*rb, ToB2(t.position()), t.rotation() * kDeg2Rad,
+                                  ToB2(rb->live_.velocity), rb->live_.angularVelocity);
     PhysicsBody* rec = NewRecord(go, rb, world_->CreateBody(&def));
     rb->live_.body = rec;
     ApplyMass(rec);
     UpdateEnabled(rec);
+    MarkDirty(rec);
     // Colliders below that were made before this body (on their own static body or on a body
     // further up) now belong to it.
     for (Collider* c : go->GetComponentsInChildren<Collider>(false)) {
-        if (!c->live_.fixture || c->live_.body == rec) continue;
+        if (!c->live_.body || c->live_.body == rec) continue;
         Rigidbody2D* owner = nullptr;
         for (GameObject* g = c->gameObject(); g && !owner; g = g->parentObject())
             if (auto* r = g->GetComponent<Rigidbody2D>(); r && r->enabled()) owner = r;
@@ -367,26 +499,27 @@ PhysicsBody* PhysicsModule::StaticBodyFor(GameObject* go) {
 
 void PhysicsModule::BuildPending() {
     ScanSceneOnce();
-    // Bodies first, so that colliders find them.
+    // Bodies first, so that colliders find them. Each batch is built from a buffer of its own,
+    // which keeps its room: a pooled ball lent again allocates nothing here.
     while (!pendingBodies_.empty()) {
-        std::vector<Ref<Rigidbody2D>> batch;
-        batch.swap(pendingBodies_);
-        for (auto& r : batch) {
+        buildingBodies_.swap(pendingBodies_);
+        for (auto& r : buildingBodies_) {
             Rigidbody2D* rb = r.get();
             if (!rb || !rb->live_.queued) continue;
             rb->live_.queued = false;
             if (rb->isActiveAndEnabled()) EnsureBody(rb);
         }
+        buildingBodies_.clear();
     }
     while (!pendingColliders_.empty()) {
-        std::vector<Ref<Collider>> batch;
-        batch.swap(pendingColliders_);
-        for (auto& r : batch) {
+        buildingColliders_.swap(pendingColliders_);
+        for (auto& r : buildingColliders_) {
             Collider* c = r.get();
             if (!c || !c->live_.queued) continue;
             c->live_.queued = false;
-            if (c->isActiveAndEnabled() && !c->live_.fixture) BuildCollider(c);
+            if (c->isActiveAndEnabled() && !c->live_.body) BuildCollider(c);
         }
+        buildingColliders_.clear();
     }
 }
 
@@ -411,13 +544,40 @@ void PhysicsModule::BuildCollider(Collider* c) {
     if (go->layer != c->live_.layer)
         Log::Warning("Physics: layer " + std::to_string(go->layer) + " of " + go->name +
                      " is out of range 0..31; layer 0 is used");
+    if (rb) MarkDirty(rec);
 
-    b2Transform toBody(ToB2(rel), b2Rot(relDeg * kDeg2Rad));
-    std::unique_ptr<b2Shape> shape = c->MakeShape(c->live_.bakedScale, toBody);
-    if (!shape) {
+    if (rec->swept) {
+        // A ball's circle comes back (a pooled ball lent again): it needs no fixture.
+        const auto* circle = dynamic_cast<const CircleCollider2D*>(c);
+        const float r = circle && go == rec->owner.get() && rec->colliders.empty()
+                            ? circle->CentredRadius(c->live_.bakedScale)
+                            : 0.0f;
+        if (r > 0.0f) {
+            c->live_.body = rec;
+            c->live_.module = this;
+            rec->colliders.push_back(c);
+            rec->parked.radius = r;
+            rec->parked.layer = c->live_.layer;
+            rec->parked.collider = c;
+            return;
+        }
+        // Anything else makes it a Box2D body again.
+        ToBox2D(rec);
+    }
+    if (!MakeFixture(c, rec)) {
         if (!rec->rigidbody && rec->colliders.empty()) DestroyRecord(rec);
         return;
     }
+    c->live_.body = rec;
+    c->live_.module = this;
+    rec->colliders.push_back(c);
+    ApplyMass(rec);
+}
+
+b2Fixture* PhysicsModule::MakeFixture(Collider* c, PhysicsBody* rec) {
+    b2Transform toBody(ToB2(c->live_.relPosition), b2Rot(c->live_.relRotation * kDeg2Rad));
+    std::unique_ptr<b2Shape> shape = c->MakeShape(c->live_.bakedScale, toBody);
+    if (!shape) return nullptr;
     b2FixtureDef fd;
     fd.shape = shape.get();
     fd.isSensor = c->isTrigger_;
@@ -427,10 +587,7 @@ void PhysicsModule::BuildCollider(Collider* c) {
     fd.restitutionThreshold = c->restitutionThreshold_;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
     c->live_.fixture = rec->body->CreateFixture(&fd);
-    c->live_.body = rec;
-    c->live_.module = this;
-    rec->colliders.push_back(c);
-    ApplyMass(rec);
+    return c->live_.fixture;
 }
 
 void PhysicsModule::DetachCollider(Collider* c, bool forgetOverlaps) {
@@ -444,9 +601,13 @@ void PhysicsModule::DetachCollider(Collider* c, bool forgetOverlaps) {
     v.erase(std::remove(v.begin(), v.end(), c), v.end());
     if (!rec->rigidbody) {
         if (v.empty()) DestroyRecord(rec);
-    } else {
-        ApplyMass(rec);
+        return;
     }
+    MarkDirty(rec);
+    if (rec->body)
+        ApplyMass(rec);
+    else if (rec->ball >= 0)
+        Park(rec);  // a ball without its circle is out of play until it is decided again
 }
 
 void PhysicsModule::ApplyMass(PhysicsBody* rec) {
@@ -470,31 +631,211 @@ void PhysicsModule::ApplyMass(PhysicsBody* rec) {
     b->SetMassData(&md);
 }
 
-void PhysicsModule::UpdateEnabled(PhysicsBody* rec) {
+bool PhysicsModule::WantsEnabled(const PhysicsBody* rec) const {
     GameObject* go = rec->owner.get();
     Rigidbody2D* rb = rec->rigidbody;
-    bool want = go && go->activeInHierarchy() && (!rb || (rb->enabled() && rb->simulated_));
-    if (rec->body->IsEnabled() != want) rec->body->SetEnabled(want);
+    return go && go->activeInHierarchy() && (!rb || (rb->enabled() && rb->simulated_));
+}
+
+void PhysicsModule::UpdateEnabled(PhysicsBody* rec) {
+    const bool want = WantsEnabled(rec);
+    if (rec->body) {
+        if (rec->body->IsEnabled() != want) rec->body->SetEnabled(want);
+    } else if (!want && rec->ball >= 0) {
+        Park(rec);
+    } else if (want && rec->ball < 0) {
+        MarkDirty(rec);  // back into play once its circle is there
+    }
 }
 
 void PhysicsModule::ForgetOverlapsOf(const Collider* c) {
-    if (overlaps_.empty()) return;
-    uint64_t id = c->InstanceId();
-    for (auto it = overlaps_.begin(); it != overlaps_.end();)
-        it = (it->first == id || it->second == id) ? overlaps_.erase(it) : std::next(it);
+    const uint64_t id = c->InstanceId();
+    auto involves = [id](const PairKey& k) { return k.first == id || k.second == id; };
+    overlaps_.erase(std::remove_if(overlaps_.begin(), overlaps_.end(), involves), overlaps_.end());
+    ballTriggers_.erase(std::remove_if(ballTriggers_.begin(), ballTriggers_.end(), involves),
+                        ballTriggers_.end());
+}
+
+// --- balls and bodies ------------------------------------------------------------------------
+
+void PhysicsModule::MarkDirty(PhysicsBody* rec) {
+    if (rec->dirty || !rec->rigidbody) return;
+    rec->dirty = true;
+    dirty_.push_back(rec);
+}
+
+void PhysicsModule::MarkAllDirty() {
+    for (auto& rec : bodies_) MarkDirty(rec.get());
+}
+
+bool PhysicsModule::IsSweptBall(const PhysicsBody& rec) const {
+    const Rigidbody2D* rb = rec.rigidbody;
+    if (!useBallIntegrator || !rb || rec.driven) return false;
+    if (rb->live_.hasMovePosition || rb->live_.hasMoveRotation) return false;
+    if (rb->type_ != RigidbodyType2D::Dynamic || !rb->bullet_ || !rb->fixedRotation_ ||
+        rb->gravityScale_ != 0.0f || rb->linearDrag_ != 0.0f)
+        return false;
+    if (rec.colliders.size() != 1) return false;
+    const Collider* c = rec.colliders[0];
+    const auto* circle = dynamic_cast<const CircleCollider2D*>(c);
+    if (!circle || c->gameObject() != rec.owner.get() || c->isTrigger_ ||
+        circle->CentredRadius(c->live_.bakedScale) <= 0.0f)
+        return false;
+    if (c->material_.bounciness < 1.0f || c->material_.friction != 0.0f) return false;
+    return !LayersCollide(c->live_.layer, c->live_.layer);
+}
+
+void PhysicsModule::Classify() {
+    if (useBallIntegrator != integratorWasOn_) {
+        integratorWasOn_ = useBallIntegrator;
+        MarkAllDirty();
+    }
+    // By index: a conversion marks nothing, but a record may leave the list meanwhile.
+    for (size_t k = 0; k < dirty_.size(); ++k) {
+        PhysicsBody* rec = dirty_[k];
+        rec->dirty = false;
+        // An inactive body is decided when it comes back (UpdateEnabled marks it again).
+        if (!WantsEnabled(rec)) continue;
+        const bool swept = IsSweptBall(*rec);
+        if (swept && !rec->swept)
+            ToSwept(rec);
+        else if (!swept && rec->swept)
+            ToBox2D(rec);
+        else if (swept && rec->ball < 0)
+            Unpark(rec);
+    }
+    dirty_.clear();
+}
+
+void PhysicsModule::ToSwept(PhysicsBody* rec) {
+    b2Body* b = rec->body;
+    Collider* c = rec->colliders[0];
+    SweptBall& ball = rec->parked;
+    ball = SweptBall{};
+    ball.position = b->GetPosition();
+    ball.velocity = b->GetLinearVelocity();
+    ball.angle = b->GetAngle();
+    ball.angularVelocity = b->GetAngularVelocity();
+    ball.radius = c->live_.fixture->GetShape()->m_radius;
+    ball.invMass = InvMassOf(*rec->rigidbody);
+    ball.layer = c->live_.layer;
+    ball.lastPosition = rec->lastPosition;
+    ball.lastRotation = rec->lastRotation;
+    ball.order = rec->index;
+    ball.rec = rec;
+    ball.collider = c;
+    ball.owner = rec->owner.get();
+    // Out of Box2D: no fixture, no body.
+    b->DestroyFixture(c->live_.fixture);
+    c->live_.fixture = nullptr;
+    RemoveWorldBody(rec);
+    world_->DestroyBody(b);
+    rec->body = nullptr;
+    rec->swept = true;
+    ball.turned = true;  // its angle is written to the transform after its first step
+    Unpark(rec);
+}
+
+void PhysicsModule::ToBox2D(PhysicsBody* rec) {
+    if (rec->ball >= 0) Park(rec);
+    const SweptBall& ball = rec->parked;
+    const b2BodyDef def =
+        BodyDef(*rec->rigidbody, ball.position, ball.angle, ball.velocity, ball.angularVelocity);
+    rec->body = world_->CreateBody(&def);
+    rec->body->GetUserData().pointer = reinterpret_cast<uintptr_t>(rec);
+    rec->swept = false;
+    rec->lastPosition = ball.lastPosition;
+    rec->lastRotation = ball.lastRotation;
+    AddWorldBody(rec);
+    // Its circle gets its fixture back.
+    const std::vector<Collider*> colliders = rec->colliders;
+    for (Collider* c : colliders)
+        if (!MakeFixture(c, rec)) DetachCollider(c, false);
+    ApplyMass(rec);
+    if (ball.force.x != 0.0f || ball.force.y != 0.0f)
+        rec->body->ApplyForceToCenter(ball.force, true);
+    UpdateEnabled(rec);
+}
+
+void PhysicsModule::Unpark(PhysicsBody* rec) {
+    SweptBall& ball = rec->parked;
+    ball.order = rec->index;
+    ball.touchingId = 0;  // a ball comes back into play touching nothing
+    rec->ball = integrator_->Insert(ball);
+}
+
+void PhysicsModule::Park(PhysicsBody* rec) {
+    rec->parked = integrator_->Erase(rec->ball);
+    rec->ball = -1;
 }
 
 // --- the step --------------------------------------------------------------------------
 
-void PhysicsModule::SyncTransforms() {
+namespace {
+
+/// The world matrix and rotation of one parent at a time, for the balls under it: a ball
+/// container's pose is worked out once for all its balls, with the same arithmetic as each
+/// Transform call would do.
+class ParentPose {
+public:
+    /// The world pose of `t`'s local point `local` (Transform::position()).
+    Vector2 Position(const Transform& t) {
+        const Transform* p = t.parent();
+        if (!p) return t.localPosition();
+        Load(p);
+        return toWorld_.Apply(t.localPosition());
+    }
+    /// Transform::rotation().
+    float Rotation(const Transform& t) {
+        const Transform* p = t.parent();
+        if (!p) return t.localRotation();
+        Load(p);
+        return rotation_ + t.localRotation();
+    }
+    /// Transform::SetPosition(world).
+    void SetPosition(Transform& t, Vector2 world) {
+        const Transform* p = t.parent();
+        if (!p) {
+            t.SetLocalPosition(world);
+            return;
+        }
+        Load(p);
+        t.SetLocalPosition(toLocal_.Apply(world));
+    }
+    /// A transform with children moved: the poses below it are no longer known.
+    void Forget() { parent_ = nullptr; }
+
+private:
+    void Load(const Transform* p) {
+        if (p == parent_) return;
+        parent_ = p;
+        toWorld_ = p->localToWorld();
+        toLocal_ = p->worldToLocal();
+        rotation_ = p->rotation();
+    }
+    const Transform* parent_ = nullptr;
+    Affine2 toWorld_, toLocal_;
+    float rotation_ = 0.0f;
+};
+
+}  // namespace
+
+void PhysicsModule::Prepare() {
     BuildPending();
+    Classify();
+}
+
+void PhysicsModule::SyncTransforms() {
+    Prepare();
     SyncPoses(0.0f);
+    SyncBalls();
+    Classify();
 }
 
 void PhysicsModule::SyncPoses(float dt) {
     // By index: rebuilding a child's fixture never adds or removes bodies, but stay safe.
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        PhysicsBody& rec = *bodies_[i];
+    for (size_t i = 0; i < worldBodies_.size(); ++i) {
+        PhysicsBody& rec = *worldBodies_[i];
         b2Body* b = rec.body;
         if (!b->IsEnabled()) continue;
         GameObject* go = rec.owner.get();
@@ -559,16 +900,41 @@ void PhysicsModule::SyncPoses(float dt) {
     }
 }
 
+void PhysicsModule::SyncBalls() {
+    // A ball's transform moved since it was last written (a launch from the muzzle, a write by
+    // the game) puts the ball there; a changed layer may end its life as a swept ball.
+    ParentPose parents;
+    for (SweptBall& ball : integrator_->balls()) {
+        GameObject* go = ball.owner;
+        const int layer = SafeLayer(go->layer);
+        if (layer != ball.layer) {
+            ball.layer = layer;
+            ball.collider->live_.layer = layer;
+            if (LayersCollide(layer, layer)) MarkDirty(ball.rec);
+        }
+        const Transform& t = go->transform();
+        const Vector2 pos = parents.Position(t);
+        const float deg = parents.Rotation(t);
+        if (pos == ball.lastPosition && deg == ball.lastRotation) continue;
+        ball.position = ToB2(pos);
+        ball.angle = deg * kDeg2Rad;
+        ball.turned = true;
+        ball.lastPosition = pos;
+        ball.lastRotation = deg;
+        ball.rec->teleportNext = false;
+    }
+}
+
 void PhysicsModule::CheckChildColliders(PhysicsBody& rec) {
     GameObject* owner = rec.owner.get();
-    // A copy: a rebuilt fixture is appended to rec.colliders and must not be visited again.
-    const std::vector<Collider*> colliders = rec.colliders;
-    for (Collider* c : colliders) {
+    rebuild_.clear();
+    for (Collider* c : rec.colliders) {
         if (c->live_.body != &rec) continue;
         GameObject* go = c->gameObject();
         if (SafeLayer(go->layer) != c->live_.layer) {
             c->live_.layer = SafeLayer(go->layer);
             c->live_.fixture->Refilter();
+            MarkDirty(&rec);  // a ball's layer may now meet itself, or no longer
         }
         if (go == owner) continue;
         Vector2 rel;
@@ -577,19 +943,36 @@ void PhysicsModule::CheckChildColliders(PhysicsBody& rec) {
         if ((rel - c->live_.relPosition).SqrMagnitude() < 1e-8f &&
             std::fabs(relDeg - c->live_.relRotation) < 1e-3f)
             continue;
-        // The child moved within its body: remake the fixture where it is now.
+        rebuild_.push_back(c);
+    }
+    // The children that moved within their body: remade where they are now (a rebuilt fixture
+    // is appended to rec.colliders, so this is done after the walk over them).
+    for (Collider* c : rebuild_) {
         DetachCollider(c, false);
         BuildCollider(c);
     }
 }
 
+void PhysicsModule::NoteStepVelocities() {
+    // How a kinematic body moves during this step (a transform move is a velocity now).
+    for (PhysicsBody* rec : worldBodies_) {
+        b2Body* b = rec->body;
+        rec->stepVelocity =
+            b->GetType() == b2_kinematicBody ? FromB2(b->GetLinearVelocity()) : Vector2{};
+    }
+}
+
 void PhysicsModule::WriteBack() {
-    for (auto& up : bodies_) {
-        PhysicsBody& rec = *up;
+    for (PhysicsBody* recp : worldBodies_) {
+        PhysicsBody& rec = *recp;
         b2Body* b = rec.body;
         GameObject* go = rec.owner.get();
         if (!go || !b->IsEnabled()) continue;
         Rigidbody2D* rb = rec.rigidbody;
+        // A ball moved by MovePosition or MoveRotation in this step may be swept again.
+        if (rb && rb->type_ == RigidbodyType2D::Dynamic &&
+            (rec.driven || rb->live_.hasMovePosition || rb->live_.hasMoveRotation))
+            MarkDirty(&rec);
         if (rec.driven) {
             // Land exactly on the target and take back the body's own velocity.
             rec.driven = false;
@@ -609,13 +992,74 @@ void PhysicsModule::WriteBack() {
         if (rb) rb->live_.hasMovePosition = rb->live_.hasMoveRotation = false;
     }
     // A second pass: a parent written after its child moves the child too.
-    for (auto& up : bodies_) {
-        PhysicsBody& rec = *up;
-        GameObject* go = rec.owner.get();
-        if (!go || !rec.body->IsEnabled() || rec.body->GetType() == b2_staticBody) continue;
-        rec.lastPosition = go->transform().position();
-        rec.lastRotation = go->transform().rotation();
+    for (PhysicsBody* rec : worldBodies_) {
+        GameObject* go = rec->owner.get();
+        if (!go || !rec->body->IsEnabled() || rec->body->GetType() == b2_staticBody) continue;
+        rec->lastPosition = go->transform().position();
+        rec->lastRotation = go->transform().rotation();
     }
+}
+
+void PhysicsModule::WriteBackBalls() {
+    ParentPose parents;
+    for (SweptBall& ball : integrator_->balls()) {
+        Transform& t = ball.owner->transform();
+        parents.SetPosition(t, FromB2(ball.position));
+        if (ball.turned) {
+            ball.turned = false;
+            t.SetRotation(ball.angle * kRad2Deg);
+        }
+        // What the transform now says, as the next step's sync will read it.
+        ball.lastPosition = parents.Position(t);
+        ball.lastRotation = parents.Rotation(t);
+        if (t.childCount() > 0) parents.Forget();
+    }
+}
+
+void PhysicsModule::FindBallTriggerTouches() {
+    // Box2D tests a body against a trigger where both stand when its step begins; the balls are
+    // tested the same way, and a pair reports when it begins to touch.
+    ballTouches_.clear();
+    ballTriggersNow_.clear();
+    if (integrator_->balls().empty()) {
+        ballTriggers_.clear();
+        return;
+    }
+    found_.clear();
+    for (PhysicsBody* rec : worldBodies_) {
+        if (!rec->body->IsEnabled()) continue;
+        for (Collider* c : rec->colliders)
+            if (c->isTrigger_ && c->live_.fixture) found_.push_back(c->live_.fixture);
+    }
+    if (found_.empty()) {
+        ballTriggers_.clear();
+        return;
+    }
+    b2CircleShape circle;
+    for (const SweptBall& ball : integrator_->balls()) {
+        b2AABB box;
+        box.lowerBound = ball.position - b2Vec2(ball.radius, ball.radius);
+        box.upperBound = ball.position + b2Vec2(ball.radius, ball.radius);
+        circle.m_radius = ball.radius;
+        const b2Transform at(ball.position, b2Rot(ball.angle));
+        for (b2Fixture* f : found_) {
+            Collider* trigger = ColliderOf(f);
+            if (!LayersCollide(ball.layer, trigger->live_.layer)) continue;
+            if (!b2TestOverlap(box, f->GetAABB(0))) continue;
+            if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform()))
+                continue;
+            const PairKey key{ball.collider->InstanceId(), trigger->InstanceId()};
+            ballTriggersNow_.push_back(key);
+            if (SortedHas(ballTriggers_, key)) continue;
+            ContactEvent e;
+            e.a = Ref<Collider>(ball.collider);
+            e.b = Ref<Collider>(trigger);
+            e.trigger = true;
+            ballTouches_.push_back(e);
+        }
+    }
+    std::sort(ballTriggersNow_.begin(), ballTriggersNow_.end());
+    ballTriggers_.swap(ballTriggersNow_);
 }
 
 void PhysicsModule::FindTriggerOverlaps() {
@@ -623,29 +1067,29 @@ void PhysicsModule::FindTriggerOverlaps() {
     // static sensor would pass silently. Every non-dynamic trigger is tested here against the
     // non-dynamic colliders around it; pairs with a dynamic body are Box2D's own.
     struct Query : b2QueryCallback {
-        std::vector<b2Fixture*> found;
+        std::vector<b2Fixture*>* found = nullptr;
         bool ReportFixture(b2Fixture* f) override {
-            found.push_back(f);
+            found->push_back(f);
             return true;
         }
     } query;
-    std::set<PairKey> current;
-    for (auto& up : bodies_) {
-        PhysicsBody& rec = *up;
-        b2Body* b = rec.body;
+    query.found = &found_;
+    overlapsNow_.clear();
+    for (PhysicsBody* rec : worldBodies_) {
+        b2Body* b = rec->body;
         if (!b->IsEnabled() || b->GetType() == b2_dynamicBody) continue;
-        for (Collider* trig : rec.colliders) {
+        for (Collider* trig : rec->colliders) {
             if (!trig->isTrigger_ || !trig->live_.fixture) continue;
             b2Fixture* tf = trig->live_.fixture;
-            query.found.clear();
+            found_.clear();
             world_->QueryAABB(&query, tf->GetAABB(0));
-            for (b2Fixture* f : query.found) {
+            for (b2Fixture* f : found_) {
                 b2Body* ob = f->GetBody();
                 if (ob == b || ob->GetType() == b2_dynamicBody) continue;
                 Collider* other = ColliderOf(f);
                 PhysicsBody* orec = RecordOf(ob);
                 if (!other || !orec) continue;
-                bool moving = b->GetType() == b2_kinematicBody || rec.movedStatic ||
+                bool moving = b->GetType() == b2_kinematicBody || rec->movedStatic ||
                               ob->GetType() == b2_kinematicBody || orec->movedStatic;
                 if (!moving || !LayersCollide(trig->live_.layer, other->live_.layer)) continue;
                 if (!b2TestOverlap(tf->GetShape(), 0, f->GetShape(), 0, b->GetTransform(),
@@ -653,7 +1097,7 @@ void PhysicsModule::FindTriggerOverlaps() {
                     continue;
                 uint64_t ia = trig->InstanceId(), ib = other->InstanceId();
                 PairKey key = ia < ib ? PairKey{ia, ib} : PairKey{ib, ia};
-                if (!current.insert(key).second || overlaps_.count(key)) continue;
+                if (!SortedInsert(overlapsNow_, key) || SortedHas(overlaps_, key)) continue;
                 ContactEvent e;
                 e.a = Ref<Collider>(trig);
                 e.b = Ref<Collider>(other);
@@ -662,7 +1106,7 @@ void PhysicsModule::FindTriggerOverlaps() {
             }
         }
     }
-    overlaps_.swap(current);
+    overlaps_.swap(overlapsNow_);
 }
 
 void PhysicsModule::OnBeginContact(b2Contact* contact) {
@@ -685,26 +1129,35 @@ void PhysicsModule::OnBeginContact(b2Contact* contact) {
 }
 
 void PhysicsModule::PhysicsStep(Runtime&, float dt) {
-    BuildPending();
+    Prepare();
     SyncPoses(dt);
-    PrepareSweptBalls();
+    SyncBalls();
+    Classify();
+    NoteStepVelocities();
+    FindBallTriggerTouches();
     // The balls' paths are swept first, against the blocks where they will stand at the end of
-    // the step; Box2D then only carries each ball along its result (it meets nothing there but
-    // triggers) and the balls get their bounced velocities back afterwards.
-    if (!sweptBalls_.empty()) integrator_->Step(*this, sweptBalls_, dt);
+    // the step; the world then steps without them. Their trigger touches, found where they
+    // stood before, come after their hits, as Box2D reported them during its step.
+    integrator_->Step(*this, dt);
+    events_.insert(events_.end(), ballTouches_.begin(), ballTouches_.end());
     world_->Step(dt, velocityIterations, positionIterations);
     WriteBack();
-    for (SweptBall& ball : sweptBalls_) {
-        b2Body* b = ball.rec->body;
-        // What Box2D added on its own (a pending force) stays with the ball.
-        b->SetLinearVelocity(ball.velocity + (b->GetLinearVelocity() - ball.carry));
-    }
+    WriteBackBalls();
     FindTriggerOverlaps();
     Deliver();
 }
 
 const BallIntegrator& PhysicsModule::ballIntegrator() const {
     return *integrator_;
+}
+
+bool PhysicsModule::IsSwept(const Rigidbody2D* rb) const {
+    return rb && rb->live_.body && rb->live_.body->swept;
+}
+
+void PhysicsModule::SweepBallsOnly(float dt) {
+    integrator_->Step(*this, dt);
+    events_.clear();
 }
 
 b2Fixture* PhysicsModule::FixtureOf(const Collider* c) {
@@ -714,59 +1167,18 @@ int PhysicsModule::LayerOf(const Collider* c) {
     return c->live_.layer;
 }
 
-bool PhysicsModule::IsSweptBall(const PhysicsBody& rec) const {
-    const Rigidbody2D* rb = rec.rigidbody;
-    if (!useBallIntegrator || !rb || rec.driven) return false;
-    if (rb->type_ != RigidbodyType2D::Dynamic || !rb->bullet_ || !rb->fixedRotation_ ||
-        rb->gravityScale_ != 0.0f || rb->linearDrag_ != 0.0f)
-        return false;
-    if (rec.colliders.size() != 1) return false;
-    const Collider* c = rec.colliders[0];
-    const b2Fixture* f = c->live_.fixture;
-    if (!f || c->gameObject() != rec.owner.get() || c->isTrigger_ ||
-        f->GetShape()->GetType() != b2Shape::e_circle)
-        return false;
-    if (c->material_.bounciness < 1.0f || c->material_.friction != 0.0f) return false;
-    return !LayersCollide(c->live_.layer, c->live_.layer);
-}
-
-void PhysicsModule::PrepareSweptBalls() {
-    // Decided afresh every step: a ball switched off, reconfigured or driven by MovePosition
-    // this step goes back to Box2D at once.
-    sweptBalls_.clear();
-    for (auto& up : bodies_) {
-        PhysicsBody& rec = *up;
-        b2Body* b = rec.body;
-        // How a kinematic body moves during this step (a transform move is a velocity now).
-        rec.stepVelocity =
-            b->GetType() == b2_kinematicBody ? FromB2(b->GetLinearVelocity()) : Vector2{};
-        bool swept = IsSweptBall(rec);
-        if (swept != rec.swept) {
-            rec.swept = swept;
-            rec.touchingId = 0;
-            // A ball carried by the integrator must not be put to sleep by Box2D.
-            b->SetSleepingAllowed(!swept);
-            // Contacts made under the old rule are filtered again.
-            for (Collider* c : rec.colliders)
-                if (c->live_.fixture) c->live_.fixture->Refilter();
-        }
-        if (!b->IsEnabled()) rec.touchingId = 0;  // a pooled ball comes back touching nothing
-        if (!swept || !b->IsEnabled()) continue;
-        SweptBall ball;
-        ball.rec = &rec;
-        ball.collider = rec.colliders[0];
-        ball.fixture = ball.collider->live_.fixture;
-        ball.layer = ball.collider->live_.layer;
-        ball.velocity = b->GetLinearVelocity();
-        sweptBalls_.push_back(ball);
-    }
+uint32_t PhysicsModule::BallLayerMask() const {
+    uint32_t mask = 0;
+    for (const SweptBall& ball : integrator_->balls()) mask |= 1u << ball.layer;
+    return mask;
 }
 
 void PhysicsModule::Deliver() {
     if (events_.empty()) return;
-    std::vector<ContactEvent> events;
-    events.swap(events_);
-    for (const ContactEvent& e : events) {
+    // The events of this step are delivered from a buffer of their own; contacts made by the
+    // callbacks meanwhile wait for the next step.
+    delivering_.swap(events_);
+    for (const ContactEvent& e : delivering_) {
         Collider* a = e.a.get();
         Collider* b = e.b.get();
         if (!Present(a) || !Present(b)) continue;
@@ -774,6 +1186,7 @@ void PhysicsModule::Deliver() {
         if (!Present(a) || !Present(b)) continue;
         DeliverTo(b, a, e, false);
     }
+    delivering_.clear();
 }
 
 void PhysicsModule::DeliverTo(Collider* self, Collider* other, const ContactEvent& e,
@@ -789,23 +1202,24 @@ void PhysicsModule::DeliverTo(Collider* self, Collider* other, const ContactEven
     collision.normal.x = n.x;
     collision.normal.y = n.y;
 
-    std::vector<GameObject*> receivers{self->gameObject()};
+    Ref<GameObject> receivers[2] = {self->gameObject(), nullptr};
     if (Rigidbody2D* rb = self->attachedRigidbody())
-        if (rb->gameObject() != self->gameObject()) receivers.push_back(rb->gameObject());
-    std::vector<Ref<GameObject>> receiverRefs(receivers.begin(), receivers.end());
+        if (rb->gameObject() != self->gameObject()) receivers[1] = rb->gameObject();
 
-    for (auto& rref : receiverRefs) {
+    for (const Ref<GameObject>& rref : receivers) {
         GameObject* go = rref.get();
         if (!go) continue;
-        std::vector<Ref<Component>> comps;
-        for (const auto& c : go->components()) comps.push_back(Ref<Component>(c.get()));
-        for (auto& cref : comps) {
+        // The components as they are now; one destroyed by an earlier callback is skipped.
+        // Deliveries never nest, so one buffer serves them all.
+        receivers_.clear();
+        for (const auto& c : go->components()) receivers_.push_back(Ref<Component>(c.get()));
+        for (size_t i = 0; i < receivers_.size(); ++i) {
             if (!Present(selfRef.get()) || !Present(otherRef.get())) return;
-            Component* comp = cref.get();
+            Component* comp = receivers_[i].get();
             if (!comp || !comp->isActiveAndEnabled()) continue;
             comp->EnsureStarted();
             if (!Present(selfRef.get()) || !Present(otherRef.get())) return;
-            if (!cref.get() || !comp->isActiveAndEnabled()) continue;
+            if (!receivers_[i].get() || !comp->isActiveAndEnabled()) continue;
             if (e.trigger)
                 comp->OnTriggerEnter(other);
             else
@@ -845,8 +1259,27 @@ RaycastHit2D PhysicsModule::Raycast(Vector2 origin, Vector2 direction, float dis
     } cast;
     cast.mask = static_cast<uint32_t>(layerMask);
     world_->RayCast(&cast, p1, p2);
-    if (!cast.fixture) return hit;
-    Collider* c = ColliderOf(cast.fixture);
+    Collider* c = cast.fixture ? ColliderOf(cast.fixture) : nullptr;
+    // The balls on the ray, as Box2D's circle meets a ray (one that starts inside is not hit).
+    const b2Vec2 r = p2 - p1;
+    const float rr = b2Dot(r, r);
+    for (const SweptBall& ball : integrator_->balls()) {
+        if (!((cast.mask >> ball.layer) & 1u)) continue;
+        const b2Vec2 s = p1 - ball.position;
+        const float b = b2Dot(s, s) - ball.radius * ball.radius;
+        const float cr = b2Dot(s, r);
+        const float sigma = cr * cr - rr * b;
+        if (sigma < 0.0f || rr < b2_epsilon) continue;
+        float a = -(cr + b2Sqrt(sigma));
+        if (!(0.0f <= a && a <= cast.fraction * rr) || (c && a == cast.fraction * rr)) continue;
+        a /= rr;
+        c = ball.collider;
+        cast.fraction = a;
+        cast.normal = s + a * r;
+        cast.normal.Normalize();
+        cast.point = (1.0f - a) * p1 + a * p2;
+    }
+    if (!c) return hit;
     hit.collider = c;
     hit.rigidbody = c->attachedRigidbody();
     hit.transform = &c->gameObject()->transform();
@@ -862,7 +1295,9 @@ RaycastHit2D PhysicsModule::CircleCast(Vector2 origin, float radius, Vector2 dir
     RaycastHit2D hit;
     const Vector2 dir = direction.Normalized();
     if (dir == Vector2::zero() || !(distance > 0.0f) || !(radius >= 0.0f)) return hit;
-    SyncTransforms();
+    // It meets no dynamic body, so the balls need no sync.
+    Prepare();
+    SyncPoses(0.0f);
     const float length = std::min(distance, kMaxRayLength);
     // Swept in time: at `speed`, or at 1 unit a second through a world standing still.
     const bool moving = speed > 0.0f;
@@ -874,7 +1309,7 @@ RaycastHit2D PhysicsModule::CircleCast(Vector2 origin, float radius, Vector2 dir
     bool found = false;
     SweepShape shape, first;
     SweepHit sweep, firstSweep;
-    for (auto& up : bodies_) {
+    for (PhysicsBody* up : worldBodies_) {
         const b2Body* b = up->body;
         if (!b->IsEnabled() || b->GetType() == b2_dynamicBody) continue;
         // How it moved in the last step (a transform-driven body's own velocity is zero
@@ -930,7 +1365,13 @@ Collider* PhysicsModule::OverlapPoint(Vector2 point, int layerMask) {
     box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
     box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
     world_->QueryAABB(&q, box);
-    return q.found;
+    if (q.found) return q.found;
+    for (const SweptBall& ball : integrator_->balls()) {
+        if (!((q.mask >> ball.layer) & 1u)) continue;
+        const b2Vec2 d = q.p - ball.position;
+        if (b2Dot(d, d) <= ball.radius * ball.radius) return ball.collider;
+    }
+    return nullptr;
 }
 
 }  // namespace engine

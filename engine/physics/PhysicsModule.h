@@ -1,54 +1,60 @@
-// PhysicsModule: the Box2D world of one runtime. It makes bodies and fixtures from the
-// Rigidbody2D and collider components, keeps them in step with their transforms, steps the
-// world once per fixed step and then delivers the contacts to the components.
+// PhysicsModule: the physics of one runtime. It makes Box2D bodies and fixtures from the
+// Rigidbody2D and collider components, keeps them in step with their transforms, keeps the
+// swept balls (which have no Box2D body) in its BallIntegrator, steps both once per fixed step
+// and then delivers the contacts to the components.
 //
 // One fixed step (PhysicsStep, after every component's FixedUpdate):
-//  1. Build what is waiting (bodies and fixtures of newly enabled components).
-//  2. Carry transform moves into the bodies (kinematic: as a velocity for this step).
-//  3. Sweep the balls' paths (BallIntegrator, while useBallIntegrator is on), then step the
-//     world (8 velocity and 3 position iterations unless set).
-//  4. Write dynamic and kinematic bodies back to their transforms.
-//  5. Test the static and kinematic triggers for newly overlapping static and kinematic
+//  1. Build what is waiting (bodies and fixtures of newly enabled components) and decide again,
+//     for the bodies whose settings, colliders or activation changed, whether they are swept
+//     balls (see useBallIntegrator) or Box2D bodies.
+//  2. Carry transform moves into the bodies (kinematic: as a velocity for this step) and into
+//     the balls.
+//  3. Sweep the balls' paths (BallIntegrator), then step the world (8 velocity and 3 position
+//     iterations unless set).
+//  4. Write dynamic and kinematic bodies and the balls back to their transforms.
+//  5. Test the balls against the triggers (at their poses before the step, as Box2D tests a
+//     body), and the static and kinematic triggers for newly overlapping static and kinematic
 //     colliders, which Box2D itself never reports.
 //  6. Deliver the contacts that began: OnCollisionEnter for solid contacts and OnTriggerEnter
 //     for trigger contacts, to every component of both objects (and of the Rigidbody2D's
 //     object when a child's collider is hit), after EnsureStarted. A side whose object was
 //     destroyed or deactivated by an earlier delivery of the same step gets nothing more.
 // Box2D forbids changing the world inside its callbacks; the listener only collects, so
-// component callbacks may create, destroy, activate and deactivate freely.
+// component callbacks may create, destroy, activate and deactivate freely. A steady step
+// allocates nothing: its buffers keep their room from step to step.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/BallIntegrator.h"
 #include "engine/physics/RaycastHit2D.h"
 
 class b2World;
 class b2Body;
+struct b2BodyDef;
 class b2Contact;
 class b2Fixture;
 
 namespace engine {
 
-class BallIntegrator;
 class Collider;
 class Rigidbody2D;
-struct SweptBall;
+enum class ForceMode2D;
 
-/// The module's record of one Box2D body: a Rigidbody2D's, or the static body of an object
-/// that has colliders and no Rigidbody2D above it.
+/// The module's record of one body: a Rigidbody2D's, or the static body of an object that has
+/// colliders and no Rigidbody2D above it. A swept ball's record has no Box2D body.
 struct PhysicsBody {
-    b2Body* body = nullptr;
+    b2Body* body = nullptr;  ///< null while it is a swept ball
     Ref<GameObject> owner;
     Rigidbody2D* rigidbody = nullptr;  ///< nullptr for a static collider body
     std::vector<Collider*> colliders;
-    size_t index = 0;        ///< place in the module's list
+    size_t index = 0;        ///< place in the module's order of bodies
     Vector2 lastPosition{};  ///< the owner's world pose at the last sync
     float lastRotation = 0.0f;
     bool movedStatic = false;   ///< a static body that its transform has moved
@@ -59,10 +65,12 @@ struct PhysicsBody {
     float targetRadians = 0.0f;
     Vector2 savedVelocity{};
     float savedAngularVelocity = 0.0f;
-    // Balls moved by the BallIntegrator.
-    bool swept = false;       ///< moved by the integrator this step (Box2D leaves it alone)
-    Vector2 stepVelocity{};   ///< a kinematic body's velocity during the current step
-    uint64_t touchingId = 0;  ///< the collider a swept ball still touches (0: none)
+    Vector2 stepVelocity{};  ///< a kinematic body's velocity during the current step
+    // A swept ball: its motion is the BallIntegrator's.
+    bool swept = false;
+    int ball = -1;       ///< its place in the integrator's balls while in play, else -1
+    SweptBall parked;    ///< its motion and settings while it is out of play
+    bool dirty = false;  ///< waits for the module to decide again what kind of body it is
 };
 
 class PhysicsModule : public Module {
@@ -83,13 +91,19 @@ public:
     int velocityIterations = 8;
     int positionIterations = 3;
 
-    /// Balls go through the BallIntegrator (exact swept bounces) instead of Box2D's solver.
-    /// A ball is a dynamic body with bullet, fixedRotation, gravityScale 0 and no drag whose
-    /// only collider is a solid circle on its own object with bounciness 1 and friction 0, on
-    /// a layer that ignores itself (see IsSweptBall). Off: Box2D moves them as any body.
+    /// Balls live in the BallIntegrator (exact swept bounces) instead of Box2D. A ball is a
+    /// dynamic body with bullet, fixedRotation, gravityScale 0 and no linear drag whose only
+    /// collider is a solid circle centred on its own object with bounciness 1 and friction 0,
+    /// on a layer that ignores itself, and that is not being moved by MovePosition or
+    /// MoveRotation. Such a ball has no Box2D body. Off: Box2D moves them as any body.
     bool useBallIntegrator = true;
-    /// The integrator's counters (for tests and benchmarks).
+    /// The integrator's store and counters (for tests and benchmarks).
     const BallIntegrator& ballIntegrator() const;
+    /// Whether `rb` is a swept ball now (for tests).
+    bool IsSwept(const Rigidbody2D* rb) const;
+    /// Moves the balls by `dt` as a step does, without the rest of the step (for benchmarks of
+    /// the integrator alone); the contacts they meet are dropped.
+    void SweepBallsOnly(float dt);
 
     // --- layers -------------------------------------------------------------------
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
@@ -109,7 +123,7 @@ public:
     void SyncTransforms();
 
     b2World& world() { return *world_; }
-    /// Bodies in the world (enabled or not).
+    /// Bodies, swept balls included (enabled or not).
     size_t bodyCount() const { return bodies_.size(); }
     /// Pairs of static/kinematic colliders currently overlapping a static/kinematic trigger.
     size_t triggerOverlapCount() const { return overlaps_.size(); }
@@ -136,48 +150,99 @@ private:
     void RigidbodyEnabled(Rigidbody2D* rb);
     void RigidbodyDisabled(Rigidbody2D* rb);
     void RigidbodyChanged(Rigidbody2D* rb);
+    void RigidbodyMoved(Rigidbody2D* rb);
     void ForgetRigidbody(Rigidbody2D* rb);
     PhysicsBody* EnsureBody(Rigidbody2D* rb);
+    /// A Box2D body of `rb`'s settings in that pose and motion (made disabled).
+    static b2BodyDef BodyDef(const Rigidbody2D& rb, b2Vec2 position, float angle, b2Vec2 velocity,
+                             float angularVelocity);
+    // A body's motion, whether Box2D or the integrator keeps it.
+    Vector2 VelocityOf(const PhysicsBody& rec) const;
+    void SetVelocityOf(PhysicsBody& rec, Vector2 v);
+    float AngularVelocityOf(const PhysicsBody& rec) const;  ///< radians per second
+    void SetAngularVelocityOf(PhysicsBody& rec, float w);
+    void AddForceTo(PhysicsBody& rec, Vector2 force, ForceMode2D mode);
+    Vector2 PositionOf(const PhysicsBody& rec) const;
+    float AngleOf(const PhysicsBody& rec) const;  ///< radians
+    bool IsAwake(const PhysicsBody& rec) const;
+    bool OverlapPoint(const Collider* c, Vector2 point) const;
 
     // Building and removing.
     void ScanSceneOnce();
     void BuildPending();
     void BuildCollider(Collider* c);
+    b2Fixture* MakeFixture(Collider* c, PhysicsBody* rec);
     PhysicsBody* StaticBodyFor(GameObject* go);
     PhysicsBody* NewRecord(GameObject* owner, Rigidbody2D* rb, b2Body* body);
     void DestroyRecord(PhysicsBody* rec);
     void DetachCollider(Collider* c, bool forgetOverlaps);
     void ApplyMass(PhysicsBody* rec);
     void UpdateEnabled(PhysicsBody* rec);
+    bool WantsEnabled(const PhysicsBody* rec) const;
     void ForgetOverlapsOf(const Collider* c);
     void RefilterAll();
 
-    // The step.
-    void SyncPoses(float dt);
-    void CheckChildColliders(PhysicsBody& rec);
-    void WriteBack();
-    void FindTriggerOverlaps();
+    // Balls and bodies: which kind each body is.
+    void MarkDirty(PhysicsBody* rec);
+    void MarkAllDirty();
+    /// Decides again for every body marked since the last time.
+    void Classify();
     bool IsSweptBall(const PhysicsBody& rec) const;
+    void ToSwept(PhysicsBody* rec);
+    void ToBox2D(PhysicsBody* rec);
+    /// Puts a swept ball into play (the integrator's balls) or takes it out.
+    void Unpark(PhysicsBody* rec);
+    void Park(PhysicsBody* rec);
+    SweptBall& BallOf(PhysicsBody& rec);
+    const SweptBall& BallOf(const PhysicsBody& rec) const;
+    /// Keeps worldBodies_ in the order of bodies_.
+    void AddWorldBody(PhysicsBody* rec);
+    void RemoveWorldBody(PhysicsBody* rec);
+
+    // The step.
+    void Prepare();
+    void SyncPoses(float dt);
+    void SyncBalls();
+    void CheckChildColliders(PhysicsBody& rec);
+    void NoteStepVelocities();
+    void WriteBack();
+    void WriteBackBalls();
+    void FindBallTriggerTouches();
+    void FindTriggerOverlaps();
     static b2Fixture* FixtureOf(const Collider* c);
     static int LayerOf(const Collider* c);
-    void PrepareSweptBalls();
     void OnBeginContact(b2Contact* contact);
     void Deliver();
     void DeliverTo(Collider* self, Collider* other, const ContactEvent& e, bool selfIsA);
+    uint32_t BallLayerMask() const;
 
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<Filter> filter_;
     std::unique_ptr<b2World> world_;
+    /// Every record in the order bodies were made (a removed one's place goes to the last).
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
+    /// The records that have a Box2D body, in the order of bodies_.
+    std::vector<PhysicsBody*> worldBodies_;
     std::unordered_map<uint64_t, PhysicsBody*> staticBodies_;  ///< by owner's InstanceId
     std::vector<Ref<Collider>> pendingColliders_;
     std::vector<Ref<Rigidbody2D>> pendingBodies_;
+    std::vector<Ref<Collider>> buildingColliders_;  ///< the batch being built (room kept)
+    std::vector<Ref<Rigidbody2D>> buildingBodies_;
+    std::vector<PhysicsBody*> dirty_;
     std::vector<ContactEvent> events_;
-    std::set<PairKey> overlaps_;
+    std::vector<ContactEvent> delivering_;   ///< the events being delivered (room kept)
+    std::vector<ContactEvent> ballTouches_;  ///< balls entering triggers this step
+    std::vector<Ref<Component>> receivers_;  ///< one delivery's components (room kept)
+    std::vector<PairKey> overlaps_;          ///< sorted
+    std::vector<PairKey> overlapsNow_;       ///< this step's, sorted (room kept)
+    std::vector<b2Fixture*> found_;          ///< a query's fixtures (room kept)
+    std::vector<PairKey> ballTriggers_;      ///< (ball, trigger) collider ids touching, sorted
+    std::vector<PairKey> ballTriggersNow_;
+    std::vector<Collider*> rebuild_;  ///< child colliders to remake (room kept)
     std::unique_ptr<BallIntegrator> integrator_;
-    std::vector<SweptBall> sweptBalls_;  ///< this step's balls (the buffer is kept)
     uint32_t layerMasks_[32];
     bool scanned_ = false;
+    bool integratorWasOn_ = true;
 };
 
 }  // namespace engine

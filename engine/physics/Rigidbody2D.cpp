@@ -55,10 +55,10 @@ b2Body* Rigidbody2D::body() const {
     return live_.body ? live_.body->body : nullptr;
 }
 
-b2Body* Rigidbody2D::EnsureBody() const {
-    if (live_.body) return live_.body->body;
+PhysicsBody* Rigidbody2D::EnsureBody() const {
+    if (live_.body) return live_.body;
     if (!live_.module || !isActiveAndEnabled()) return nullptr;
-    return live_.module->EnsureBody(const_cast<Rigidbody2D*>(this))->body;
+    return live_.module->EnsureBody(const_cast<Rigidbody2D*>(this));
 }
 
 // --- settings ----------------------------------------------------------------------------
@@ -99,37 +99,34 @@ void Rigidbody2D::SetSimulated(bool simulated) {
 // --- motion ------------------------------------------------------------------------------
 
 Vector2 Rigidbody2D::velocity() const {
-    if (b2Body* b = body()) return FromB2(b->GetLinearVelocity());
+    if (live_.body) return live_.module->VelocityOf(*live_.body);
     return live_.velocity;
 }
 
 void Rigidbody2D::SetVelocity(Vector2 v) {
-    if (b2Body* b = body())
-        b->SetLinearVelocity(ToB2(v));
+    if (live_.body)
+        live_.module->SetVelocityOf(*live_.body, v);
     else
         live_.velocity = v;
 }
 
 float Rigidbody2D::angularVelocity() const {
-    if (b2Body* b = body()) return b->GetAngularVelocity() * kRad2Deg;
+    if (live_.body) return live_.module->AngularVelocityOf(*live_.body) * kRad2Deg;
     return live_.angularVelocity * kRad2Deg;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     float w = degreesPerSecond * kDeg2Rad;
-    if (b2Body* b = body())
-        b->SetAngularVelocity(w);
+    if (live_.body)
+        live_.module->SetAngularVelocityOf(*live_.body, w);
     else
         live_.angularVelocity = w;
 }
 
 void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
     if (type_ != RigidbodyType2D::Dynamic) return;
-    if (b2Body* b = EnsureBody()) {
-        if (mode == ForceMode2D::Impulse)
-            b->ApplyLinearImpulseToCenter(ToB2(force), true);
-        else
-            b->ApplyForceToCenter(ToB2(force), true);
+    if (PhysicsBody* rec = EnsureBody()) {
+        live_.module->AddForceTo(*rec, force, mode);
         return;
     }
     // No physics to carry a force; an impulse still changes the velocity it will start with.
@@ -139,26 +136,27 @@ void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
 void Rigidbody2D::MovePosition(Vector2 p) {
     live_.hasMovePosition = true;
     live_.movePosition = p;
+    if (live_.module) live_.module->RigidbodyMoved(this);
 }
 
 void Rigidbody2D::MoveRotation(float degrees) {
     live_.hasMoveRotation = true;
     live_.moveRotation = degrees;
+    if (live_.module) live_.module->RigidbodyMoved(this);
 }
 
 Vector2 Rigidbody2D::position() const {
-    if (b2Body* b = body()) return FromB2(b->GetPosition());
+    if (live_.body) return live_.module->PositionOf(*live_.body);
     return gameObject() ? transform().position() : Vector2{};
 }
 
 float Rigidbody2D::rotation() const {
-    if (b2Body* b = body()) return b->GetAngle() * kRad2Deg;
+    if (live_.body) return live_.module->AngleOf(*live_.body) * kRad2Deg;
     return gameObject() ? transform().rotation() : 0.0f;
 }
 
 bool Rigidbody2D::IsAwake() const {
-    b2Body* b = body();
-    return b && b->IsEnabled() && b->IsAwake();
+    return live_.body && live_.module->IsAwake(*live_.body);
 }
 
 // --- life --------------------------------------------------------------------------------

@@ -17,7 +17,8 @@
 // CircleCollider2D with material {bounciness 1, friction 0} and restitutionThreshold 0; its
 // layer made not to meet itself with Physics2D::IgnoreLayerCollision(ballLayer, ballLayer).
 // Its speed is set in FixedUpdate, which runs before every physics step. Such a ball is moved
-// by the BallIntegrator (exact swept bounces) while PhysicsModule::useBallIntegrator is on.
+// by the BallIntegrator (exact swept bounces) while PhysicsModule::useBallIntegrator is on, and
+// has no Box2D body then (body() is null): everything below works on it all the same.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -91,13 +92,14 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    /// The Box2D body, or nullptr before the first physics sync. For engine code and tests.
+    /// The Box2D body, or nullptr before the first physics sync and while it is a swept ball.
+    /// For engine code and tests.
     b2Body* body() const;
 
 private:
     friend class PhysicsModule;
-    /// Makes the body now if it is still waiting for the next sync.
-    b2Body* EnsureBody() const;
+    /// Makes the body's record now if it is still waiting for the next sync.
+    PhysicsBody* EnsureBody() const;
 
     RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
     float gravityScale_ = 1.0f;

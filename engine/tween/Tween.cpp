@@ -82,6 +82,38 @@ void TweenCore::Goto(double t) {
     }
 }
 
+void TweenCore::ResetCore() {
+    duration = 0.0f;
+    delay = 0.0f;
+    ease = Ease::OutQuad;
+    loops = 1;
+    loopType = LoopType::Restart;
+    relative = false;
+    onComplete = nullptr;
+    ++use;
+    killed = completed = started = inSequence = false;
+    elapsed = 0.0;
+    lastPosition_ = -1.0;
+    lastLoop_ = -1;
+}
+
+void ScaleTween::Recycle() {
+    ResetCore();
+    target.reset();
+    to = from_ = end_ = Vector2{};
+}
+
+void ScaleTween::Startup() {
+    from_ = target->transform().localScale();
+    end_ = relative ? from_ + to : to;
+}
+
+void ScaleTween::Apply(double time) {
+    float p = duration > 0 ? static_cast<float>(time / duration) : 1.0f;
+    float e = EaseValue(ease, p);
+    target->transform().SetLocalScale(from_ + (end_ - from_) * e);
+}
+
 void TweenCore::Place(double position) {
     if (lastPosition_ >= 0.0 && position < lastPosition_) Rewound(position);
     lastPosition_ = position;
@@ -157,15 +189,20 @@ void SequenceCore::Rewound(double time) {
 
 // --- handles --------------------------------------------------------------------------
 
-Tween::Tween(std::shared_ptr<detail::TweenCore> core) : core_(core) {}
+Tween::Tween(std::shared_ptr<detail::TweenCore> core) : core_(core), use_(core ? core->use : 0) {}
+
+std::shared_ptr<detail::TweenCore> Tween::Lock() const {
+    auto c = core_.lock();
+    return c && c->use == use_ ? c : nullptr;
+}
 
 Tween& Tween::SetEase(Ease ease) {
-    if (auto c = core_.lock()) c->ease = ease;
+    if (auto c = Lock()) c->ease = ease;
     return *this;
 }
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
-    if (auto c = core_.lock()) {
+    if (auto c = Lock()) {
         c->loops = loops < 0 ? -1 : std::max(loops, 1);
         c->loopType = type;
     }
@@ -173,52 +210,50 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 
 Tween& Tween::SetRelative(bool relative) {
-    if (auto c = core_.lock()) c->relative = relative;
+    if (auto c = Lock()) c->relative = relative;
     return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (auto c = core_.lock()) c->delay = std::max(seconds, 0.0f);
+    if (auto c = Lock()) c->delay = std::max(seconds, 0.0f);
     return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> fn) {
-    if (auto c = core_.lock()) c->onComplete = std::move(fn);
+Tween& Tween::OnComplete(Callback fn) {
+    if (auto c = Lock()) c->onComplete = std::move(fn);
     return *this;
 }
 
 void Tween::Kill(bool complete) {
-    auto c = core_.lock();
+    auto c = Lock();
     if (!c || c->ended()) return;
     if (complete && c->loops >= 0) c->Goto(c->FullDuration());
     c->killed = true;
 }
 
 bool Tween::IsActive() const {
-    auto c = core_.lock();
+    auto c = Lock();
     return c && !c->ended();
 }
 
 bool Tween::IsComplete() const {
-    auto c = core_.lock();
+    auto c = Lock();
     return c && c->completed;
 }
 
 float Tween::Duration() const {
-    auto c = core_.lock();
+    auto c = Lock();
     return c ? c->duration : 0.0f;
 }
 
 Sequence::Sequence(const std::shared_ptr<detail::SequenceCore>& core) : Tween(core) {}
 
-std::shared_ptr<detail::SequenceCore> Sequence::Lock() const {
-    return std::static_pointer_cast<detail::SequenceCore>(core_.lock());
+std::shared_ptr<detail::SequenceCore> Sequence::LockSequence() const {
+    return std::static_pointer_cast<detail::SequenceCore>(Lock());
 }
 
 static std::shared_ptr<detail::TweenCore> TakeMember(
-    const std::shared_ptr<detail::SequenceCore>& seq,
-    const std::weak_ptr<detail::TweenCore>& weak) {
-    auto child = weak.lock();
+    const std::shared_ptr<detail::SequenceCore>& seq, std::shared_ptr<detail::TweenCore> child) {
     if (!seq || !child) return nullptr;
     if (child == seq || child->inSequence || child->started) {
         Log::Warning("Tween: a sequence takes only new tweens that belong to no other sequence");
@@ -231,24 +266,24 @@ static std::shared_ptr<detail::TweenCore> TakeMember(
 }
 
 Sequence& Sequence::Append(const Tween& tween) {
-    auto seq = Lock();
-    if (auto child = TakeMember(seq, tween.core_)) seq->Append(child);
+    auto seq = LockSequence();
+    if (auto child = TakeMember(seq, tween.Lock())) seq->Append(child);
     return *this;
 }
 
 Sequence& Sequence::Join(const Tween& tween) {
-    auto seq = Lock();
-    if (auto child = TakeMember(seq, tween.core_)) seq->Join(child);
+    auto seq = LockSequence();
+    if (auto child = TakeMember(seq, tween.Lock())) seq->Join(child);
     return *this;
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (auto seq = Lock()) seq->AppendInterval(seconds);
+    if (auto seq = LockSequence()) seq->AppendInterval(seconds);
     return *this;
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> fn) {
-    if (auto seq = Lock()) seq->AppendCallback(std::move(fn));
+    if (auto seq = LockSequence()) seq->AppendCallback(std::move(fn));
     return *this;
 }
 
@@ -279,10 +314,14 @@ static Tween Start(std::function<bool()> alive, std::function<T()> get, std::fun
 }
 
 Tween DOScale(Transform& target, Vector2 to, float seconds) {
-    Ref<GameObject> go(target.gameObject());
-    return Start<Vector2>([go] { return static_cast<bool>(go); },
-                          [go] { return go->transform().localScale(); },
-                          [go](Vector2 v) { go->transform().SetLocalScale(v); }, to, seconds);
+    TweenModule* module = CurrentModule();
+    if (!module) return {};
+    std::shared_ptr<detail::ScaleTween> core = module->TakeScaleTween();
+    core->target = target.gameObject();
+    core->to = to;
+    core->duration = std::max(seconds, 0.0f);
+    module->Add(core);
+    return Tween(core);
 }
 
 Tween DOLocalMove(Transform& target, Vector2 to, float seconds) {

@@ -15,11 +15,15 @@
 //    tween ends quietly: it no longer touches the target and its OnComplete never runs.
 //  - Configure a tween (ease, loops, delay, relative) before appending it to a sequence.
 //  - Handles are weak: using one after its tween ended does nothing.
+//  - A scale tween's state comes from a pool that ended scale tweens go back to, and a small
+//    completion callback is kept in place: squeezing a block on every hit allocates nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "engine/core/Callback.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
 
@@ -54,7 +58,7 @@ public:
     /// Waits `seconds` of game time before starting.
     Tween& SetDelay(float seconds);
     /// Runs once, after the last loop has reached its end value.
-    Tween& OnComplete(std::function<void()> fn);
+    Tween& OnComplete(Callback fn);
 
     /// Ends the tween where it is; with `complete`, first jumps to its end and runs
     /// OnComplete (not for endless loops).
@@ -67,7 +71,10 @@ public:
 
 protected:
     friend class Sequence;
+    /// The tween's state, or null once it ended (or its pooled state serves another tween).
+    std::shared_ptr<detail::TweenCore> Lock() const;
     std::weak_ptr<detail::TweenCore> core_;
+    uint32_t use_ = 0;  ///< which use of a pooled state this handle names
 };
 
 /// Tweens played one after another (Append, AppendInterval) or together (Join).
@@ -86,7 +93,7 @@ public:
     Sequence& AppendCallback(std::function<void()> fn);
 
 private:
-    std::shared_ptr<detail::SequenceCore> Lock() const;
+    std::shared_ptr<detail::SequenceCore> LockSequence() const;
 };
 
 /// Scales `target`'s local scale to `to` over `seconds`.

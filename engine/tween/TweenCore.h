@@ -8,8 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+
+namespace engine {
+class GameObject;
+}
 
 namespace engine::detail {
 
@@ -32,7 +37,9 @@ public:
     int loops = 1;
     LoopType loopType = LoopType::Restart;
     bool relative = false;
-    std::function<void()> onComplete;
+    Callback onComplete;
+    /// Counts the uses of a pooled state: a handle of an earlier use no longer reaches it.
+    uint32_t use = 0;
 
     bool killed = false;
     bool completed = false;
@@ -41,6 +48,8 @@ public:
     double elapsed = 0.0;
 
 protected:
+    /// Back to a new tween's settings and state, for a pooled state's next use.
+    void ResetCore();
     /// False once the target is gone; the tween then ends without touching it.
     virtual bool Alive() const { return true; }
     /// Reads the start value (the first time the tween is reached).
@@ -81,6 +90,24 @@ protected:
 private:
     T from_{};
     T end_{};
+};
+
+/// A tween of an object's local scale, kept by the module's pool between uses.
+class ScaleTween final : public TweenCore {
+public:
+    Ref<GameObject> target;
+    Vector2 to{};
+    /// Clears the state of its last use, for the next one.
+    void Recycle();
+
+protected:
+    bool Alive() const override { return static_cast<bool>(target); }
+    void Startup() override;
+    void Apply(double time) override;
+
+private:
+    Vector2 from_{};
+    Vector2 end_{};
 };
 
 class SequenceCore final : public TweenCore {

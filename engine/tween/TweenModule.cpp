@@ -25,11 +25,35 @@ void TweenModule::Tick(float dt) {
         std::shared_ptr<detail::TweenCore> t = active_[i];
         if (!t->inSequence) t->Advance(dt);
     }
-    active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                 [](const std::shared_ptr<detail::TweenCore>& t) {
-                                     return t->inSequence || t->ended();
-                                 }),
-                  active_.end());
+    // Ended tweens leave; a scale tween that only the module still holds goes back to the
+    // pool (handles that outlived it see a later use and leave it alone).
+    size_t kept = 0;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        std::shared_ptr<detail::TweenCore>& t = active_[i];
+        if (!t->inSequence && !t->ended()) {
+            if (kept != i) active_[kept] = std::move(t);
+            ++kept;
+            continue;
+        }
+        if (auto* scale = dynamic_cast<detail::ScaleTween*>(t.get()); scale && t.use_count() == 1) {
+            scale->Recycle();
+            freeScales_.push_back(std::static_pointer_cast<detail::ScaleTween>(std::move(t)));
+        }
+    }
+    active_.resize(kept);
+}
+
+std::shared_ptr<detail::ScaleTween> TweenModule::TakeScaleTween() {
+    if (freeScales_.empty()) {
+        // The pool doubles when it runs dry, so that a stream of hits soon stops growing it.
+        const size_t more = std::max<size_t>(16, scalesMade_);
+        for (size_t i = 0; i < more; ++i)
+            freeScales_.push_back(std::make_shared<detail::ScaleTween>());
+        scalesMade_ += more;
+    }
+    std::shared_ptr<detail::ScaleTween> t = std::move(freeScales_.back());
+    freeScales_.pop_back();
+    return t;
 }
 
 void TweenModule::Add(std::shared_ptr<detail::TweenCore> tween) {

@@ -11,7 +11,8 @@ namespace engine {
 
 namespace detail {
 class TweenCore;
-}
+class ScaleTween;
+}  // namespace detail
 
 class TweenModule : public Module {
 public:
@@ -28,10 +29,15 @@ public:
     int activeCount() const;
     /// Ends every tween without completing it.
     void KillAll();
+    /// A scale tween's state from the pool (a new one when the pool is empty).
+    std::shared_ptr<detail::ScaleTween> TakeScaleTween();
 
 private:
     std::vector<std::shared_ptr<detail::TweenCore>> active_;
     std::vector<std::shared_ptr<detail::TweenCore>> pending_;
+    /// Ended scale tweens that nothing else holds, ready for their next use.
+    std::vector<std::shared_ptr<detail::ScaleTween>> freeScales_;
+    size_t scalesMade_ = 0;
 };
 
 }  // namespace engine

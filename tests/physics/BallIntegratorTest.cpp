@@ -41,9 +41,12 @@ SweepShape CircleShape(b2Vec2 centre, float radius) {
     return s;
 }
 
-PhysicsBody* RecordOf(GameObject* ball) {
-    b2Body* b = ball->GetComponent<Rigidbody2D>()->body();
-    return b ? reinterpret_cast<PhysicsBody*>(b->GetUserData().pointer) : nullptr;
+/// Whether the ball is the integrator's (and then it has no Box2D body).
+bool Swept(PhysicsWorld& w, GameObject* ball) {
+    const auto* rb = ball->GetComponent<Rigidbody2D>();
+    const bool swept = w.physics.IsSwept(rb);
+    EXPECT_EQ(rb->body() == nullptr, swept);
+    return swept;
 }
 
 /// The collider's fixture (it belongs to one body of the world).
@@ -194,8 +197,7 @@ TEST(BallIntegratorRoutingTest, OnlyFrictionlessBouncingBulletCirclesOnASelfIgno
         GameObject* ball = w.Ball({0, 0}, {0, 5});
         c.change(w, ball);
         w.Step();
-        ASSERT_NE(RecordOf(ball), nullptr);
-        EXPECT_EQ(RecordOf(ball)->swept, c.swept);
+        EXPECT_EQ(Swept(w, ball), c.swept);
     }
 }
 
@@ -322,7 +324,7 @@ TEST(BallIntegratorLifeTest, PooledBallAnswersVelocityTransformWritesAndDestruct
     GameObject* ball = w.Ball({0, 0}, {0, 10});
     auto* rb = ball->GetComponent<Rigidbody2D>();
     w.Step();
-    ASSERT_TRUE(RecordOf(ball)->swept);
+    ASSERT_TRUE(Swept(w, ball));
     EXPECT_NEAR(ball->transform().position().y, 0.2f, 1e-4f);
     EXPECT_NEAR(rb->velocity().y, 10.0f, 1e-5f);
 
@@ -405,5 +407,5 @@ TEST(BallIntegratorSoakTest, FastBallsAmongTurningBlocksStayOutsideAndKeepTheirS
     EXPECT_EQ(inside, 0);
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(slow, 0);
-    EXPECT_TRUE(RecordOf(balls[0])->swept);
+    EXPECT_TRUE(Swept(w, balls[0]));
 }

@@ -89,6 +89,14 @@ public:
         return go;
     }
 
+    /// The walls of a 9 x 16 view, as the layout places them.
+    void MakeWalls() {
+        MakeBox("Top", {0, 7.4f}, {10, 0.5f});
+        MakeBox("Bottom", {0, -7.45f}, {10, 0.5f});
+        MakeBox("Left", {-4.75f, 0}, {0.5f, 17});
+        MakeBox("Right", {4.75f, 0}, {0.5f, 17});
+    }
+
     /// A common block (tag "Block") of edge stepX holding `count` of a line worth `sum`.
     /// Without `collider` balls only meet it through direct OnCollisionEnter calls.
     Block* MakeBlock(engine::Vector2 centre, int count, int sum = 100,

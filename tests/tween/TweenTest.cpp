@@ -59,6 +59,32 @@ TEST(TweenTest, SqueezeAndRestoreChainThroughOnComplete) {
     EXPECT_EQ(TweenModule::Of(rt).activeCount(), 0);
 }
 
+TEST(TweenTest, ScaleTweensReuseEndedStatesThatOldHandlesNoLongerReach) {
+    Runtime rt;
+    GameObject* a = rt.scene().CreateObject("a");
+    GameObject* b = rt.scene().CreateObject("b");
+    // The first squeeze ends and its state goes back to the pool; the next squeeze takes it.
+    Tween first = DOScale(a->transform(), Vector2{0.5f, 0.5f}, 0.03f);
+    rt.Advance(3);
+    ASSERT_FALSE(first.IsActive());
+    int completions = 0;
+    // A capture larger than the callback's own room is kept on the heap.
+    struct Big {
+        int* counter;
+        char padding[100];
+    } big{&completions, {}};
+    Tween second =
+        DOScale(b->transform(), Vector2{3, 3}, 0.5f).OnComplete([big] { ++*big.counter; });
+    // What the old handle asks of its tween reaches neither the new one nor its target.
+    first.SetDelay(5).SetLoops(-1).OnComplete([&] { completions += 100; }).Kill(true);
+    EXPECT_FALSE(first.IsActive());
+    EXPECT_TRUE(second.IsActive());
+    rt.Advance(31);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(b->transform().localScale(), (Vector2{3, 3}));
+    EXPECT_EQ(a->transform().localScale(), (Vector2{0.5f, 0.5f}));
+}
+
 TEST(TweenTest, YoyoFadeGoesBackAndForthForEver) {
     Runtime rt;
     auto* icon = rt.scene().CreateObject("imgBuff")->AddComponent<FadeTarget>();

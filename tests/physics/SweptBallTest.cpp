@@ -1,0 +1,197 @@
+// A swept ball seen through its components: it has no Box2D body, yet ray casts, point queries
+// and triggers find it, its Rigidbody2D moves it as a body would be moved, it bounces off
+// dynamic bodies, and it goes back to Box2D and returns, keeping its motion, whenever its
+// settings stop or start making it a ball.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/physics/PhysicsTestKit.h"
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+
+constexpr int kBallMask = 1 << kBallLayer;
+
+bool Swept(PhysicsWorld& w, GameObject* ball) {
+    return w.physics.IsSwept(ball->GetComponent<Rigidbody2D>());
+}
+
+}  // namespace
+
+TEST(SweptBallTest, HasNoBodyYetQueriesAndTriggersFindIt) {
+    PhysicsWorld w;
+    w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+    w.Walls();
+    GameObject* trigger = w.Box("Trigger", {0, -2}, {9, 0.2f}, 0, "Trigger", true);
+    auto* triggerHeard = trigger->AddComponent<ContactRecorder>();
+    GameObject* ball = w.Ball({0, 0}, {0, -10});
+    auto* heard = ball->AddComponent<ContactRecorder>();
+    auto* rb = ball->GetComponent<Rigidbody2D>();
+    auto* circle = ball->GetComponent<CircleCollider2D>();
+    w.Step();
+    ASSERT_TRUE(Swept(w, ball));
+    EXPECT_EQ(rb->body(), nullptr);
+    EXPECT_EQ(w.physics.world().GetBodyCount(), 5);  // the walls and the trigger
+    EXPECT_TRUE(rb->IsAwake());
+
+    // Where it stands now, (0, -0.2): rays and points on its layer meet it, others do not.
+    RaycastHit2D hit = Physics2D::Raycast({0, -3}, {0, 1}, 100, kBallMask);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider, circle);
+    EXPECT_EQ(hit.rigidbody, rb);
+    EXPECT_NEAR(hit.point.y, -0.3f, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(hit.distance, 2.7f, 1e-4f);
+    EXPECT_EQ(Physics2D::Raycast({0, -3}, {0, 1}, 100, ~kBallMask).collider->gameObject()->name,
+              "topWall");
+    EXPECT_FALSE(Physics2D::Raycast({0, -0.2f}, {0, 1}, 100, kBallMask));  // from inside
+    EXPECT_EQ(Physics2D::OverlapPoint({0.05f, -0.2f}), circle);
+    EXPECT_TRUE(circle->OverlapPoint({0, -0.25f}));
+    EXPECT_FALSE(circle->OverlapPoint({0, -0.35f}));
+
+    // Down through the trigger, reported once on both sides, and back up through it again.
+    w.Step(30);
+    EXPECT_EQ(heard->triggers, std::vector<std::string>{"Trigger"});
+    EXPECT_EQ(triggerHeard->triggers, std::vector<std::string>{"Ball"});
+    EXPECT_TRUE(heard->collisions.empty());
+    rb->SetVelocity({0, 10});
+    w.Step(30);
+    EXPECT_EQ(heard->triggers.size(), 2u);
+
+    // Back in the pool it is found by nothing.
+    ball->SetActive(false);
+    const Vector2 at = ball->transform().position();
+    EXPECT_EQ(Physics2D::OverlapPoint(at), nullptr);
+    EXPECT_FALSE(Physics2D::Raycast(at - Vector2{0, 1}, {0, 1}, 2, kBallMask));
+    EXPECT_FALSE(rb->IsAwake());
+}
+
+// The same pushes on a ball in the integrator and on one that Box2D moves (off).
+TEST(SweptBallTest, VelocityForcesAndTurnsActAsOnABox2DBody) {
+    Vector2 position[2], velocity[2];
+    float rotation[2];
+    for (int on = 0; on < 2; ++on) {
+        SCOPED_TRACE(on ? "integrator" : "Box2D");
+        PhysicsWorld w;
+        w.physics.useBallIntegrator = on != 0;
+        w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+        GameObject* ball = w.Ball({1, 2}, {3, 0});
+        auto* rb = ball->GetComponent<Rigidbody2D>();
+        rb->SetMass(2);
+        w.Step();
+        ASSERT_EQ(Swept(w, ball), on != 0);
+        rb->AddForce({0, 4}, ForceMode2D::Impulse);  // +2 upward
+        EXPECT_NEAR(rb->velocity().y, 2.0f, 1e-6f);
+        w.Step();
+        rb->AddForce({-100, 0});  // -50 per second per second, for one step
+        rb->SetAngularVelocity(90);
+        w.Step(2);
+        position[on] = ball->transform().position();
+        velocity[on] = rb->velocity();
+        rotation[on] = ball->transform().rotation();
+        EXPECT_NEAR(velocity[on].x, 2.0f, 1e-4f);
+        EXPECT_NEAR(rb->rotation(), 3.6f, 1e-3f);
+        EXPECT_NEAR(rb->position().x, position[on].x, 1e-5f);
+    }
+    EXPECT_NEAR(position[0].x, position[1].x, 1e-5f);
+    EXPECT_NEAR(position[0].y, position[1].y, 1e-5f);
+    EXPECT_NEAR(velocity[0].y, velocity[1].y, 1e-5f);
+    EXPECT_NEAR(rotation[0], rotation[1], 1e-4f);
+}
+
+TEST(SweptBallTest, LeavesForBox2DAndComesBackKeepingItsMotion) {
+    struct Case {
+        const char* what;
+        std::function<void(PhysicsWorld&, GameObject*)> leave, back;
+    };
+    const Case cases[] = {
+        {"not a bullet",
+         [](PhysicsWorld&, GameObject* b) { b->GetComponent<Rigidbody2D>()->SetBullet(false); },
+         [](PhysicsWorld&, GameObject* b) { b->GetComponent<Rigidbody2D>()->SetBullet(true); }},
+        {"a layer that meets itself", [](PhysicsWorld&, GameObject* b) { b->layer = 0; },
+         [](PhysicsWorld&, GameObject* b) { b->layer = kBallLayer; }},
+        {"a trigger",
+         [](PhysicsWorld&, GameObject* b) {
+             b->GetComponent<CircleCollider2D>()->SetIsTrigger(true);
+         },
+         [](PhysicsWorld&, GameObject* b) {
+             b->GetComponent<CircleCollider2D>()->SetIsTrigger(false);
+         }},
+        {"a second collider",
+         [](PhysicsWorld&, GameObject* b) {
+             b->AddComponent<BoxCollider2D>()->SetSize({0.1f, 0.1f});
+         },
+         [](PhysicsWorld&, GameObject* b) { b->GetComponent<BoxCollider2D>()->SetEnabled(false); }},
+        {"the integrator off",
+         [](PhysicsWorld& w, GameObject*) { w.physics.useBallIntegrator = false; },
+         [](PhysicsWorld& w, GameObject*) { w.physics.useBallIntegrator = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsWorld w;
+        w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+        GameObject* ball = w.Ball({0, 0}, {5, 10});
+        auto* rb = ball->GetComponent<Rigidbody2D>();
+        w.Step();
+        ASSERT_TRUE(Swept(w, ball));
+        c.leave(w, ball);
+        w.Step();
+        EXPECT_FALSE(Swept(w, ball));
+        EXPECT_NE(rb->body(), nullptr);
+        c.back(w, ball);
+        w.Step();
+        EXPECT_TRUE(Swept(w, ball));
+        w.Step();
+        // Four steps of 0.02 s at (5, 10), whoever moved it in each.
+        EXPECT_NEAR(ball->transform().position().x, 0.4f, 1e-4f);
+        EXPECT_NEAR(ball->transform().position().y, 0.8f, 1e-4f);
+        EXPECT_NEAR(rb->velocity().y, 10.0f, 1e-4f);
+    }
+}
+
+TEST(SweptBallTest, MovePositionDrivesItForOneStepAndItIsSweptAgainAfter) {
+    PhysicsWorld w;
+    w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+    GameObject* ball = w.Ball({0, 0}, {0, 10});
+    auto* rb = ball->GetComponent<Rigidbody2D>();
+    w.Step();
+    rb->MovePosition({0.5f, 0.5f});
+    w.Step();
+    EXPECT_EQ(ball->transform().position(), (Vector2{0.5f, 0.5f}));
+    EXPECT_NEAR(rb->velocity().y, 10.0f, 1e-5f);
+    w.Step();
+    EXPECT_TRUE(Swept(w, ball));
+    EXPECT_NEAR(ball->transform().position().y, 0.7f, 1e-5f);
+    // A move longer than a unit is a jump, and the step moves the ball on from there.
+    rb->MovePosition({0, -2});
+    w.Step();
+    EXPECT_NEAR(ball->transform().position().y, -1.8f, 1e-5f);
+    w.Step();
+    EXPECT_TRUE(Swept(w, ball));
+}
+
+TEST(SweptBallTest, BouncesOffADynamicBodyAsOffAMovingWall) {
+    PhysicsWorld w;
+    w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+    GameObject* box = w.Box("Crate", {2, 0}, {1, 1}, 0, "Crate");
+    auto* crate = box->AddComponent<Rigidbody2D>();
+    crate->SetGravityScale(0);
+    crate->SetVelocity({-5, 0});
+    auto* crateHeard = box->AddComponent<ContactRecorder>();
+    GameObject* ball = w.Ball({0, 0}, {10, 0});
+    auto* heard = ball->AddComponent<ContactRecorder>();
+    w.Step(10);
+    ASSERT_TRUE(Swept(w, ball));
+    EXPECT_EQ(heard->collisions, std::vector<std::string>{"Crate"});
+    EXPECT_EQ(crateHeard->collisions, std::vector<std::string>{"Ball"});
+    // Mirrored off the crate's face with its speed, as off a block; the crate is not pushed.
+    EXPECT_NEAR(ball->GetComponent<Rigidbody2D>()->velocity().x, -10.0f, 1e-3f);
+    EXPECT_NEAR(crate->velocity().x, -5.0f, 1e-5f);
+    EXPECT_LT(ball->transform().position().x, box->transform().position().x - 0.5f - 0.1f);
+}
