@@ -2,12 +2,12 @@
 #include "game/Tuning.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/app/StateDump.h"
+#include "engine/core/BoundedText.h"
 
 namespace {
 
@@ -130,20 +130,14 @@ bool Tuning::Parse(const std::string& text, Tuning& out, std::string& error) {
 }
 
 bool Tuning::Load(const std::string& path, Tuning& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the tuning file";
+    // Tuning files are a few lines; anything large (or a pipe, a device) is not one.
+    std::string text, why;
+    if (!engine::ReadRegularFile(path, 64 * 1024, text, why)) {
+        error = path + (why.rfind("larger than", 0) == 0 ? ": too large for a tuning file (" + why + ")"
+                                                         : ": cannot read the tuning file: " + why);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    // Tuning files are a few lines; anything large is not one.
-    if (ss.str().size() > 64 * 1024) {
-        error = path + ": too large for a tuning file";
-        return false;
-    }
-    std::string why;
-    if (!Parse(ss.str(), out, why)) {
+    if (!Parse(text, out, why)) {
         error = path + ": " + why;
         return false;
     }

@@ -3,6 +3,9 @@
 // strength, the rows a revive pushes the field up, the line multipliers).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -85,6 +88,13 @@ TEST(TuningTest, FilesAreReadWithTheirNameInEveryError) {
     std::ofstream(path) << std::string(70 * 1024, ' ') << "{}";
     EXPECT_FALSE(Tuning::Load(path, t, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    // A folder or a pipe is refused at once rather than read (a pipe would wait for ever).
+    const std::string fifo = (std::filesystem::path(dir.path()) / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& notAFile : {dir.path(), fifo}) {
+        EXPECT_FALSE(Tuning::Load(notAFile, t, error));
+        EXPECT_NE(error.find("cannot read the tuning file"), std::string::npos) << error;
+    }
 }
 
 TEST(TuningTest, StrengthExponentLetsUpgradesGainOnTheLinesFromAFirstRunsValue) {
