@@ -18,6 +18,7 @@ how long the field waits for its next line afterwards (OUT/revives.csv).
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -133,7 +134,7 @@ def progress_line(done, total, finished, careers, started_at):
 
 
 def stop_all(careers):
-    # A headless game does not end on SIGTERM (it never reads its window events): kill.
+    # Their results are not wanted any more: stop them at once.
     for c in careers:
         if c.proc is not None and c.proc.poll() is None:
             c.proc.kill()
@@ -141,12 +142,16 @@ def stop_all(careers):
 
 
 def run_all(args, careers, work):
+    # A SIGTERM (a CI timeout, a kill) ends the lab as Ctrl-C does; however it ends, no game
+    # it started is left running.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         return _run_all(args, careers, work)
     except KeyboardInterrupt:
-        stop_all(careers)
         sys.stderr.write("\nbalance: interrupted; the careers under way were stopped\n")
         raise SystemExit(130)
+    finally:
+        stop_all(careers)
 
 
 def _run_all(args, careers, work):
@@ -230,9 +235,12 @@ def main(argv):
                   args.revive_seeds, args.jobs))
         with tempfile.TemporaryDirectory(prefix="ballstream-lab-") as work:
             wall = run_all(args, careers, work)
-        failed = [c for c in careers if c.code != 0]
+        # A career that ran fewer runs than asked (its time guard ended it) failed too.
+        failed = [c for c in careers
+                  if c.code != 0 or (args.hours == 0 and c.runs_done() < c.runs)]
         for c in failed:
-            sys.stderr.write("balance: %s ended with code %s (see %s)\n" % (c.name, c.code, c.log))
+            sys.stderr.write("balance: %s ended with code %s after %d of %d runs (see %s)\n" % (
+                c.name, c.code, c.runs_done(), c.runs, c.log))
         main_careers = [c for c in careers if c.revives == 0]
         probe = [c for c in careers if c.revives > 0]
         merge([c.csv for c in main_careers], runs_csv)
@@ -255,7 +263,7 @@ def main(argv):
     print(table)
     print("balance: %s, %s and %d plots in %s" % (
         os.path.basename(runs_csv), os.path.basename(timeline_csv), len(written), args.out))
-    return 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -207,7 +207,7 @@ def summary(lab, baseline=None):
                      _fmt(mean(level_sum(r) + r["bought_count"] + r["bought_fire"] +
                                r["bought_speed"] for r in last_runs), 1),
                      _fmt(mean(r["next_cost"] for r in last_runs)),
-                     _fmt(mean(r["next_cost"] for r in last_runs) / per_run, 1),
+                     _fmt(mean(r["next_cost"] for r in last_runs) / per_run if per_run else None, 1),
                      str(sum(1 for r in rs if r["consistent"] != 1))))
     widths = [max(len(h), *(len(r[i]) for r in rows)) for i, h in enumerate(head)]
     fmt = "  ".join("%%-%ds" % w if i == 0 else "%%%ds" % w for i, w in enumerate(widths))
