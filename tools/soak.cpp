@@ -55,7 +55,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "engine/render/RenderModule.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UIHitTest.h"
+#include "engine/ui/UIEventSystem.h"
 #include "framework/Singleton.h"
 #include "framework/ui/QUISingleton.h"
 #include "ui/InGameUICtr.h"
@@ -149,13 +149,8 @@ std::vector<Vector2> TappableCentres() {
             if (!s->isActiveAndEnabled() || !s->IsInteractable()) continue;
             const Vector2 px = Centre(s->gameObject());
             if (px.x < 0 || px.y < 0 || px.x >= kWidth || px.y >= kHeight) continue;
-            const std::vector<engine::UIHit> hits = engine::UIHitTest::RaycastAll(scene, px);
-            if (hits.empty()) continue;
-            engine::Selectable* reached = nullptr;
-            for (engine::GameObject* g = hits.front().gameObject; g && !reached;
-                 g = g->parentObject())
-                reached = g->GetComponent<engine::Selectable>();
-            if (reached == s) out.push_back(px);
+            // Only where a press would reach this widget (nothing drawn above it there).
+            if (engine::UIEventSystem::SelectableAt(scene, px) == s) out.push_back(px);
         }
     }
     return out;

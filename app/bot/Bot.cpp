@@ -287,7 +287,6 @@ bool Bot::OnSettlement(std::string& error) {
                                  " stars for a run that collected " +
                                  std::to_string(starsAtFailure_));
         }
-        ledger_ = gm->star;
         doneSpending_ = false;
         buying_ = false;
     }
@@ -297,7 +296,6 @@ bool Bot::OnSettlement(std::string& error) {
         if (gm->star == buyStars_ - buyCost_ && level == buyLevel_ + 1) {
             ++run_.bought[static_cast<int>(buyingTrack_)];
             run_.spent += buyCost_;
-            ledger_ -= buyCost_;
         } else {
             run_.consistent = false;
             doneSpending_ = true;
@@ -336,10 +334,12 @@ bool Bot::OnSettlement(std::string& error) {
 void Bot::FinishRun() {
     rowPending_ = false;
     const GameMain* gm = GameMain::Instance();
-    if (ledger_ != gm->star) {
+    // What the settlement left, less what the bot's confirmed purchases cost.
+    const int expected = run_.starsAfterRun - run_.spent;
+    if (expected != gm->star) {
         run_.consistent = false;
         engine::Log::Warning("bot: the balance is " + std::to_string(gm->star) +
-                             " stars where the runs and purchases give " + std::to_string(ledger_));
+                             " stars where the runs and purchases give " + std::to_string(expected));
     }
     std::string why;
     if (!CheckStore(why)) {

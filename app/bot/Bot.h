@@ -111,7 +111,6 @@ private:
     bool buying_ = false;
     Track buyingTrack_ = Track::Count;
     int buyStars_ = 0, buyLevel_ = 0, buyCost_ = 0;
-    int ledger_ = 0;  ///< the balance the bot expects
     double now_ = 0.0;
 };
 

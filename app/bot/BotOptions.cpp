@@ -14,9 +14,6 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }
 }  // namespace
 
-bool IsStrategy(const std::string& name) {
-    return Contains(kStrategies, name);
-}
 bool IsPolicy(const std::string& name) {
     return Contains(kPolicies, name);
 }

@@ -23,8 +23,7 @@ struct BotOptions {
     bool enabled() const { return !strategy.empty(); }
 };
 
-/// The names --bot and --bot-policy accept.
-bool IsStrategy(const std::string& name);
+/// Whether --bot-policy accepts `name`.
 bool IsPolicy(const std::string& name);
 
 /// Adds --bot, --bot-policy, --bot-runs, --bot-hours, --bot-revives, --bot-csv,

@@ -11,7 +11,9 @@
 #include "engine/physics/Collider.h"
 #include "game/Block.h"
 #include "game/CreateCtr.h"
+#include "game/Economy.h"
 #include "game/GameMain.h"
+#include "shooting/BallCtr.h"
 #include "shooting/BatteryCtr.h"
 
 namespace bot {
@@ -98,8 +100,7 @@ FieldView FieldView::Look() {
                   ? 0.0f
                   : std::fabs(v.launcher.y - v.lowestLine);
     float n = std::max((d - 0.5f * v.stepX) * 100.0f, 100.0f);
-    int offset = static_cast<int>(std::nearbyint(v.ballSpeed * 0.01f * 100.0f * v.balls / n));
-    v.damage = std::max(1, v.firepower * std::max(1, offset));
+    v.damage = std::max(1, Economy::Mul(v.firepower, BallCtr::FireOffsetFor(v.ballSpeed, v.balls, n)));
     return v;
 }
 

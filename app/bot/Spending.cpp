@@ -15,18 +15,6 @@ const char* ButtonOf(Track track) {
     return "";
 }
 
-const char* NameOf(Track track) {
-    switch (track) {
-        case Track::Count:
-            return "count";
-        case Track::Fire:
-            return "fire";
-        case Track::Speed:
-            return "speed";
-    }
-    return "";
-}
-
 std::optional<Track> Target(const std::string& policy, const Shop& shop) {
     if (policy == "cheapest") {
         int best = 0;

@@ -11,7 +11,6 @@ namespace bot {
 enum class Track { Count, Fire, Speed };
 
 const char* ButtonOf(Track track);  ///< "btnUpCount", "btnUpFire", "btnUpSpeed"
-const char* NameOf(Track track);    ///< "count", "fire", "speed"
 
 /// What the player has and what the next level of each track costs.
 struct Shop {
