@@ -13,6 +13,7 @@ import http from "node:http";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { pipeline } from "node:stream";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 
@@ -164,10 +165,11 @@ export function createServer(opts) {
         res.end();
         return;
       }
+      // pipeline closes the file when the reply ends in any way, a client that goes away
+      // mid-download included (pipe would keep the descriptor open for good).
       const stream = fs.createReadStream(null, { fd });
-      stream.on("error", () => res.destroy());
-      if (gzip) stream.pipe(zlib.createGzip({ level: 6 })).pipe(res);
-      else stream.pipe(res);
+      const stages = gzip ? [stream, zlib.createGzip({ level: 6 }), res] : [stream, res];
+      pipeline(...stages, () => {});
     });
   };
   const server = http.createServer((req, res) => {

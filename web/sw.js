@@ -35,8 +35,13 @@ self.addEventListener("install", (event) => {
 
 self.addEventListener("activate", (event) => {
   event.waitUntil((async () => {
-    for (const name of await caches.keys())
-      if (name.startsWith(CACHE_PREFIX) && name !== CACHE) await caches.delete(name);
+    // Only this folder's older builds: a copy served from a folder below this one has a
+    // name that starts the same, with more of its path (a build id has no "/").
+    for (const name of await caches.keys()) {
+      const build = name.slice(CACHE_PREFIX.length);
+      if (name.startsWith(CACHE_PREFIX) && name !== CACHE && !build.includes("/"))
+        await caches.delete(name);
+    }
     await self.clients.claim();
   })());
 });
