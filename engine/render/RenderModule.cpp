@@ -104,11 +104,21 @@ private:
     void CollectWorld(GameObject* go, int inheritedOrder, float alpha, float clipTop,
                       std::vector<WorldItem>& out) {
         if (!go->activeSelf() || go->isPendingDestroy()) return;
-        if (Canvas* c = go->GetComponent<Canvas>(); c && c->enabled()) return;  // drawn on top
-        for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
-            if (g->enabled()) alpha *= g->alpha;
-        if (WorldClip* clip = go->GetComponent<WorldClip>(); clip && clip->enabled())
-            clipTop = std::min(clipTop, clip->top);
+        // One walk over the object's components: its first Canvas (an enabled one means the
+        // object is drawn on top, with the UI), every enabled CanvasGroup, its first WorldClip.
+        bool canvasSeen = false, clipSeen = false;
+        for (const auto& comp : go->components()) {
+            Component* c = comp.get();
+            if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+                if (!canvasSeen && canvas->enabled()) return;
+                canvasSeen = true;
+            } else if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
+                if (g->enabled()) alpha *= g->alpha;
+            } else if (auto* clip = dynamic_cast<WorldClip*>(c); clip && !clipSeen) {
+                clipSeen = true;
+                if (clip->enabled()) clipTop = std::min(clipTop, clip->top);
+            }
+        }
         for (const auto& comp : go->components()) {
             Component* c = comp.get();
             if (!c->enabled()) continue;

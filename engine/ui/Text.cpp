@@ -107,7 +107,7 @@ SDL_Surface* Text::EnsureRasterized() {
     rasterWrap_ = wrapWidth;
     rasterAlign_ = alignment;
     surface_.reset();
-    ink_ = {};
+    inkKnown_ = false;
     ++rasterVersion_;
     if (text_.empty()) return nullptr;
     TTF_Font* font = Fonts::Get(fontSize_, bold_);
@@ -128,8 +128,17 @@ SDL_Surface* Text::EnsureRasterized() {
         return nullptr;
     }
     surface_ = std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
-    ink_ = FindInk(s);
     return s;
+}
+
+const Text::InkBox& Text::inkBox() const {
+    // Found on first use: only texts fitted into an ellipse need it, and a scan of every
+    // pixel on each rasterisation (a block's number changes at every hit) would be waste.
+    if (!inkKnown_) {
+        ink_ = FindInk(surface_.get());
+        inkKnown_ = true;
+    }
+    return ink_;
 }
 
 Vector2 Text::preferredSize() {

@@ -55,7 +55,7 @@ public:
     struct InkBox {
         int x = 0, y = 0, w = 0, h = 0;
     };
-    const InkBox& inkBox() const { return ink_; }
+    const InkBox& inkBox() const;
 
     /// Rasterises now if anything that shapes the picture changed. Returns the picture (white
     /// on transparent, 1 pixel = 1 UI unit) or nullptr for empty text or a missing font.
@@ -77,7 +77,8 @@ private:
     int rasterWrap_ = -1;
     TextAlign rasterAlign_ = TextAlign::Center;
     std::shared_ptr<SDL_Surface> surface_;
-    InkBox ink_;
+    mutable InkBox ink_;  ///< of surface_, once inkKnown_
+    mutable bool inkKnown_ = false;
     uint64_t rasterVersion_ = 0;
     int rasterizations_ = 0;
 };
