@@ -62,10 +62,4 @@ constexpr int SpeedCost(int level) {
     return Saturate(static_cast<std::int64_t>(level) * 30 - 20);
 }
 
-/// A level read from the store or configured: below 1 is level 1, above kMaxLevel is
-/// kMaxLevel.
-constexpr int SoundLevel(int level) {
-    return level < 1 ? 1 : level > kMaxLevel ? kMaxLevel : level;
-}
-
 }  // namespace Economy

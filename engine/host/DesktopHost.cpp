@@ -60,14 +60,9 @@ std::shared_ptr<HostClass> DesktopHost::FindClass(const std::string& name) {
 HostValue DesktopHost::Pay(const std::vector<HostValue>& args) {
     HostPurchaseRequest rec;
     if (!ReadPayArguments(args, rec)) return false;
-    Request r;
-    r.key = rec.key;
-    r.price = rec.price;
-    r.name = rec.name;
-    r.description = rec.description;
-    r.record = module_.RecordRequest(rec);
-    Log::Info("host: purchase request \"" + r.key + "\": " + FormatHostPrice(r.price) + ", " +
-              r.name + ", " + r.description);
+    Request r{module_.RecordRequest(rec), rec};
+    Log::Info("host: purchase request \"" + rec.key + "\": " + FormatHostPrice(rec.price) +
+              ", " + rec.name + ", " + rec.description);
 
     switch (mode_) {
         case HostMode::Confirm:
@@ -91,13 +86,7 @@ HostValue DesktopHost::Pay(const std::vector<HostValue>& args) {
 }
 
 void DesktopHost::Resolve(const Request& r, bool confirmed) {
-    module_.SetAnswer(r.record, confirmed ? "confirmed" : "cancelled");
-    Log::Info(std::string("host: purchase ") + (confirmed ? "confirmed" : "cancelled") + " \"" +
-              r.key + "\"");
-    if (confirmed)
-        module_.PostResult(r.key);
-    else
-        module_.PostCancel(r.key);
+    module_.Settle(r.record, r.asked.key, confirmed);
 }
 
 void DesktopHost::ShowNext() {
@@ -108,12 +97,7 @@ void DesktopHost::ShowNext() {
     showing_ = true;
     module_.SetAnswer(current_.record, "asking");
 
-    HostPurchaseRequest asked;
-    asked.key = current_.key;
-    asked.price = current_.price;
-    asked.name = current_.name;
-    asked.description = current_.description;
-    const HostPayTexts words = module_.PayTextsFor(asked);
+    const HostPayTexts words = module_.PayTextsFor(current_.asked);
     PayOverlayContent content;
     content.title = words.title;
     content.question = words.question;
@@ -127,8 +111,8 @@ void DesktopHost::ShowNext() {
     content.onCancel = [this, alive] {
         if (!alive.expired()) Answer(false);
     };
-    Log::Info("host: asking the player: Pay " + FormatHostPrice(current_.price) + " for " +
-              current_.name + "?");
+    Log::Info("host: asking the player: Pay " + FormatHostPrice(current_.asked.price) + " for " +
+              current_.asked.name + "?");
     overlay_ = BuildPayOverlay(module_.runtime().scene(), kOverlayName, kConfirmButton,
                                kCancelButton, std::move(content));
 }

@@ -60,10 +60,7 @@ public:
 private:
     struct Request {
         size_t record = 0;  ///< index in the module's record
-        std::string key;
-        float price = 0.0f;
-        std::string name;
-        std::string description;
+        HostPurchaseRequest asked;
     };
 
     void Resolve(const Request& r, bool confirmed);

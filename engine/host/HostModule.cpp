@@ -169,6 +169,16 @@ void HostModule::SetAnswer(size_t index, const std::string& answer) {
     if (index < requests_.size()) requests_[index].answer = answer;
 }
 
+void HostModule::Settle(size_t index, const std::string& key, bool confirmed) {
+    SetAnswer(index, confirmed ? "confirmed" : "cancelled");
+    Log::Info(std::string("host: purchase ") + (confirmed ? "confirmed" : "cancelled") + " \"" +
+              key + "\"");
+    if (confirmed)
+        PostResult(key);
+    else
+        PostCancel(key);
+}
+
 nlohmann::json HostModule::PurchasesJson() const {
     nlohmann::json requests = nlohmann::json::array();
     for (const HostPurchaseRequest& r : requests_)

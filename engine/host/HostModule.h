@@ -107,6 +107,9 @@ public:
     void PostResult(const std::string& message);
     /// Queues the news that the purchase of `key` ended unpaid, delivered like a result.
     void PostCancel(const std::string& key);
+    /// Ends the recorded request `index` for `key` as the player answered: notes the answer,
+    /// logs it and queues the result (paid) or the cancel for the game.
+    void Settle(size_t index, const std::string& key, bool confirmed);
     /// Where the desktop host's overlay takes its words from; an empty source gives the
     /// host's own (HostPayTexts' defaults).
     void SetPayTextSource(std::function<HostPayTexts(const HostPurchaseRequest&)> source) {

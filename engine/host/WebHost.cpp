@@ -57,13 +57,7 @@ bool WebHost::Answer(const std::string& key, bool confirmed) {
     }
     const size_t record = it->record;
     waiting_.erase(it);
-    module_.SetAnswer(record, confirmed ? "confirmed" : "cancelled");
-    Log::Info(std::string("host: purchase ") + (confirmed ? "confirmed" : "cancelled") + " \"" +
-              key + "\"");
-    if (confirmed)
-        module_.PostResult(key);
-    else
-        module_.PostCancel(key);
+    module_.Settle(record, key, confirmed);
     return true;
 }
 

@@ -230,7 +230,6 @@ struct PrefStore::Statements {
 /// What the checks of a file found.
 struct PrefStore::FileCheck {
     enum Result { Ok, BadRows, Damaged, Unusable } result = Ok;
-    int rc = SQLITE_OK;  ///< for Unusable: why it could not be read
     std::string reason;
 };
 
@@ -419,7 +418,6 @@ void PrefStore::OpenFile(const std::string& file) {
 PrefStore::FileCheck PrefStore::CheckFile(sqlite3* db) {
     FileCheck out;
     auto unusable = [&](int rc, const char* what) {
-        out.rc = rc;
         out.reason = std::string(what) + ": " + sqlite3_errmsg(db);
         out.result = IsDamage(rc) ? FileCheck::Damaged : FileCheck::Unusable;
         return out;

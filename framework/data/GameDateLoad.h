@@ -39,7 +39,8 @@ public:
     void Bianli(const DateTable& dic) const;
 
     std::optional<std::vector<std::string>> textAssetName;
-    /// The current language's tables (shared with QLanguageSingleton, which loaded them).
+    /// The current language's tables in this one-table-per-file form (the language service
+    /// reads its own per-language catalogues instead; see QLanguageSingleton).
     std::shared_ptr<const DateTables> _dicAllWords;
     std::vector<DateTable> listDic;  ///< unused
 };
