@@ -21,6 +21,9 @@ public:
                                                 std::is_invocable_r_v<void, std::decay_t<F>&>>>
     Callback(F&& f) {
         using Fn = std::decay_t<F>;
+        // An empty std::function or a null function pointer makes an empty Callback.
+        if constexpr (std::is_constructible_v<bool, const Fn&>)
+            if (!static_cast<bool>(f)) return;
         if constexpr (Fits<Fn>()) {
             new (storage_) Fn(std::forward<F>(f));
             ops_ = &kInlineOps<Fn>;

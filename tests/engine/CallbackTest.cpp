@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Callback.h"
@@ -55,4 +56,18 @@ TEST(CallbackTest, SmallCaptureInPlaceAndLargeOnTheHeapBehaveAlike) {
         SCOPED_TRACE("on the heap");
         CopiesMovesAndReleases<Callback::kInlineSize>();
     }
+}
+
+TEST(CallbackTest, AnEmptyFunctionOrNullPointerMakesAnEmptyCallback) {
+    Callback fromFunction = std::function<void()>{};
+    void (*none)() = nullptr;
+    Callback fromPointer = none;
+    EXPECT_FALSE(fromFunction);
+    EXPECT_FALSE(fromPointer);
+    fromFunction();  // does nothing rather than throw
+    int calls = 0;
+    Callback set = std::function<void()>([&calls] { ++calls; });
+    ASSERT_TRUE(set);
+    set();
+    EXPECT_EQ(calls, 1);
 }
