@@ -452,16 +452,7 @@ void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) 
         sinceLastHit += best.time * v.Length();
         t += best.time;
         const b2Vec2 n = best.normal;
-        const b2Vec2 u = first->velocity;
-        float vn = b2Dot(v, n);
-        b2Vec2 mirrored = v - (2.0f * vn) * n;
-        if (b2Dot(mirrored - u, n) > 0.0f) {
-            v = mirrored;  // keeps the speed
-        } else {
-            // A surface catching up with the ball: bounce off it as off a moving wall.
-            float wn = b2Dot(v - u, n);
-            v -= (2.0f * wn) * n;
-        }
+        v = Bounce(v, n, first->velocity);
         hitCollider(*first, n);
         if (++bounces >= kMaxBounces) {
             // Wedged: stay at the last contact for the rest of the step.

@@ -110,6 +110,14 @@ public:
     /// moving away is no hit.
     static bool Sweep(const SweepShape& shape, b2Vec2 p, b2Vec2 w, float r, float maxTime,
                       SweepHit& hit);
+    /// The velocity after a ball moving with `v` meets a surface with normal `n` (toward the
+    /// ball) that moves with `u`: mirrored about the normal, keeping the speed, unless the
+    /// surface is catching up with the ball; then it bounces as off a moving wall.
+    static b2Vec2 Bounce(b2Vec2 v, b2Vec2 n, b2Vec2 u) {
+        const b2Vec2 mirrored = v - (2.0f * b2Dot(v, n)) * n;
+        if (b2Dot(mirrored - u, n) > 0.0f) return mirrored;
+        return v - (2.0f * b2Dot(v - u, n)) * n;
+    }
     /// Signed distance from `p` to the shape's surface (negative inside) and the normal there.
     static float Distance(const SweepShape& shape, b2Vec2 p, b2Vec2& normal);
 

@@ -280,9 +280,9 @@ void PhysicsModule::ForgetRigidbody(Rigidbody2D* rb) {
     PhysicsBody* rec = rb->live_.body;
     if (!rec) return;
     rb->live_.body = nullptr;
-    rec->rigidbody = nullptr;
     // Colliders still in use move to whatever holds them now (a body above, or their own
-    // static body).
+    // static body). The record keeps its rigidbody until it is destroyed here: without one,
+    // detaching its last collider would destroy it first.
     std::vector<Collider*> orphans = rec->colliders;
     for (Collider* c : orphans) DetachCollider(c, false);
     DestroyRecord(rec);
@@ -640,6 +640,8 @@ bool PhysicsModule::WantsEnabled(const PhysicsBody* rec) const {
 void PhysicsModule::UpdateEnabled(PhysicsBody* rec) {
     const bool want = WantsEnabled(rec);
     if (rec->body) {
+        // Decided again on its way back: it may have become a ball while it was out.
+        if (want && !rec->body->IsEnabled()) MarkDirty(rec);
         if (rec->body->IsEnabled() != want) rec->body->SetEnabled(want);
     } else if (!want && rec->ball >= 0) {
         Park(rec);
@@ -681,7 +683,10 @@ bool PhysicsModule::IsSweptBall(const PhysicsBody& rec) const {
     if (!circle || c->gameObject() != rec.owner.get() || c->isTrigger_ ||
         circle->CentredRadius(c->live_.bakedScale) <= 0.0f)
         return false;
-    if (c->material_.bounciness < 1.0f || c->material_.friction != 0.0f) return false;
+    // Exactly what Box2D bounces without loss at any speed.
+    if (c->material_.bounciness != 1.0f || c->material_.friction != 0.0f ||
+        c->restitutionThreshold_ > 0.0f)
+        return false;
     return !LayersCollide(c->live_.layer, c->live_.layer);
 }
 
@@ -1165,12 +1170,6 @@ b2Fixture* PhysicsModule::FixtureOf(const Collider* c) {
 }
 int PhysicsModule::LayerOf(const Collider* c) {
     return c->live_.layer;
-}
-
-uint32_t PhysicsModule::BallLayerMask() const {
-    uint32_t mask = 0;
-    for (const SweptBall& ball : integrator_->balls()) mask |= 1u << ball.layer;
-    return mask;
 }
 
 void PhysicsModule::Deliver() {

@@ -93,8 +93,8 @@ public:
 
     /// Balls live in the BallIntegrator (exact swept bounces) instead of Box2D. A ball is a
     /// dynamic body with bullet, fixedRotation, gravityScale 0 and no linear drag whose only
-    /// collider is a solid circle centred on its own object with bounciness 1 and friction 0,
-    /// on a layer that ignores itself, and that is not being moved by MovePosition or
+    /// collider is a solid circle centred on its own object with bounciness 1, friction 0 and
+    /// restitution threshold 0, on a layer that ignores itself, and that is not being moved by MovePosition or
     /// MoveRotation. Such a ball has no Box2D body. Off: Box2D moves them as any body.
     bool useBallIntegrator = true;
     /// The integrator's store and counters (for tests and benchmarks).
@@ -214,7 +214,6 @@ private:
     void OnBeginContact(b2Contact* contact);
     void Deliver();
     void DeliverTo(Collider* self, Collider* other, const ContactEvent& e, bool selfIsA);
-    uint32_t BallLayerMask() const;
 
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<Filter> filter_;

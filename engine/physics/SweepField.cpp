@@ -89,13 +89,7 @@ float SweepField::Trace(Vector2 from, Vector2 velocity, float radius, float maxT
         c += best.time * v;
         t += best.time;
         const b2Vec2 n = best.normal;
-        const b2Vec2 u = first->moving ? drift_ : b2Vec2(0, 0);
-        b2Vec2 mirrored = v - (2.0f * b2Dot(v, n)) * n;
-        if (b2Dot(mirrored - u, n) > 0.0f) {
-            v = mirrored;
-        } else {
-            v -= (2.0f * b2Dot(v - u, n)) * n;
-        }
+        v = BallIntegrator::Bounce(v, n, first->moving ? drift_ : b2Vec2(0, 0));
         Contact hit;
         hit.surface = static_cast<int>(first - surfaces_.data());
         hit.time = t;

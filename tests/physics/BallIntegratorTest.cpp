@@ -187,8 +187,29 @@ TEST(BallIntegratorRoutingTest, OnlyFrictionlessBouncingBulletCirclesOnASelfIgno
              b->GetComponent<CircleCollider2D>()->SetMaterial({0.5f, 0});
          },
          false},
+        {"gains speed on a bounce",
+         [](PhysicsWorld&, GameObject* b) {
+             b->GetComponent<CircleCollider2D>()->SetMaterial({1.5f, 0});
+         },
+         false},
+        {"stops below a restitution threshold",
+         [](PhysicsWorld&, GameObject* b) {
+             b->GetComponent<CircleCollider2D>()->SetRestitutionThreshold(1);
+         },
+         false},
         {"a second collider",
          [](PhysicsWorld&, GameObject* b) { b->AddComponent<BoxCollider2D>(); }, false},
+        {"becomes a ball while its body is off",
+         [](PhysicsWorld& w, GameObject* b) {
+             auto* rb = b->GetComponent<Rigidbody2D>();
+             rb->SetBullet(false);
+             w.Step();
+             rb->SetEnabled(false);
+             rb->SetBullet(true);
+             w.Step();  // decided while it is out
+             rb->SetEnabled(true);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -195,3 +195,24 @@ TEST(SweptBallTest, BouncesOffADynamicBodyAsOffAMovingWall) {
     EXPECT_NEAR(crate->velocity().x, -5.0f, 1e-5f);
     EXPECT_LT(ball->transform().position().x, box->transform().position().x - 0.5f - 0.1f);
 }
+
+// Taking the Rigidbody2D off a ball (the object and its circle stay) leaves the circle as a
+// static collider where the ball stood, with the integrator on and off.
+TEST(SweptBallTest, ItsRigidbodyDestroyedAloneLeavesTheCircleStanding) {
+    for (bool integrator : {true, false}) {
+        PhysicsWorld w;
+        w.physics.useBallIntegrator = integrator;
+        w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+        w.Walls();
+        GameObject* ball = w.Ball({0, 0}, {0, 10});
+        w.Step();
+        ASSERT_EQ(Swept(w, ball), integrator);
+        w.rt.scene().Destroy(ball->GetComponent<Rigidbody2D>());
+        w.Step(3);
+        ASSERT_EQ(ball->GetComponent<Rigidbody2D>(), nullptr);
+        const Vector2 at = ball->transform().position();
+        EXPECT_EQ(Physics2D::OverlapPoint(at), ball->GetComponent<CircleCollider2D>()) << integrator;
+        w.Step(3);
+        EXPECT_EQ(ball->transform().position(), at) << integrator;
+    }
+}
