@@ -82,8 +82,10 @@ TEST(WeekOfSignInsEndToEndTest, SevenDaysSevenRewardsAndNoneForAClockSetBack) {
         // Without leading zeros, as the game writes time texts.
         std::string expected;
         std::istringstream parts(text);
-        for (std::string part; std::getline(parts, part, '|');)
-            expected += (expected.empty() ? "" : "|") + std::to_string(std::stoi(part));
+        for (std::string part; std::getline(parts, part, '|');) {
+            if (!expected.empty()) expected += '|';
+            expected += std::to_string(std::stoi(part));
+        }
         EXPECT_EQ(s["prefs"]["SigninTime"], count);
         EXPECT_EQ(s["prefs"]["上次签到时间"], expected);
         EXPECT_EQ(s["prefs"]["上次登陆时间"], expected);
