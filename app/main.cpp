@@ -29,7 +29,11 @@ void BrowserFrame() {
     emscripten_cancel_main_loop();
     const int code = g_app->Finish();
     if (code != 0) std::fprintf(stderr, "ballstream: %s\n", g_app->error().c_str());
-    EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, code);
+    EM_ASM(
+        {
+            if (Module.onGameEnded) Module.onGameEnded($0);
+        },
+        code);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 class DeltaFPS : public engine::Component {
     BS_COMPONENT(DeltaFPS)
 
-  public:
+public:
     /// Starts a new measuring window.
     void Init();
     /// Same as Init.
@@ -32,7 +32,7 @@ class DeltaFPS : public engine::Component {
 
     const std::string& fps() const { return _Fps; }
 
-  private:
+private:
     void Measure();
     float _Accum = 0.0f;     ///< sum of the per-frame rates of the window
     int _Frames = 0;         ///< frames counted in the window

@@ -25,7 +25,7 @@
 /// The event-argument object of the sender kind. No event of the game uses that kind;
 /// listeners that need data derive from this and cast.
 class QEventArgs {
-  public:
+public:
     virtual ~QEventArgs() = default;
     static const QEventArgs& Empty() {
         static const QEventArgs empty;
@@ -40,7 +40,7 @@ class QEventArgs {
 /// is skipped instead of calling into freed memory.
 template <class... Args>
 class QAction {
-  public:
+public:
     QAction() = default;
 
     template <class C, class M>
@@ -76,7 +76,7 @@ class QAction {
                sameMethod_(method_.get(), o.method_.get());
     }
 
-  private:
+private:
     template <class C, class P>
     void Identify(C* target, P method) {
         if constexpr (std::is_polymorphic_v<C>) {
@@ -108,7 +108,7 @@ class QAction {
 };
 
 class QEventSingleton : public Singleton<QEventSingleton> {
-  public:
+public:
     using NoParAction = QAction<>;
     using HandlerAction = QAction<engine::Object*, const QEventArgs&>;
     using FloatAction = QAction<float>;
@@ -168,7 +168,7 @@ class QEventSingleton : public Singleton<QEventSingleton> {
     /// name is unknown or its list is empty.
     std::function<void()> GetEvent(const std::string& _EventName);
 
-  private:
+private:
     friend class Singleton<QEventSingleton>;
     QEventSingleton() = default;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 class QTool {
-  public:
+public:
     QTool() = delete;
 
     /// Seconds as minutes and seconds, "MM:SS": 125 -> "02:05", 6000 -> "100:00". Minutes

@@ -65,10 +65,14 @@ void Block::SetCountColor() {
 
 void Block::SetEffect(int serial) {
     int effect = serial;
-    if (serial == 6) effect = 4;
-    else if (serial == 7) effect = 2;
-    else if (serial == 8) effect = 3;
-    else if (serial > 8) return;
+    if (serial == 6)
+        effect = 4;
+    else if (serial == 7)
+        effect = 2;
+    else if (serial == 8)
+        effect = 3;
+    else if (serial > 8)
+        return;
     const std::string path = "Prefabs/Effects/Effect_" + std::to_string(effect);
     engine::GameObject* tmpl = engine::Resources::LoadPrefab(path);
     if (!tmpl) engine::Log::Error("没有找到特效：" + path);
@@ -94,26 +98,36 @@ void Block::BuffEffect(const std::string& name, engine::Transform* tf) {
 
 std::string Block::SpecialSprite(SpecialType st, BuffType buff) {
     switch (st) {
-    case SpecialType::star: return "UI/imgStar";
-    case SpecialType::ball:
-        return "UI/imgAddBall";
-    case SpecialType::buff:
-        switch (buff) {
-        case BuffType::BuffIce: return "UI/imgIce";
-        case BuffType::BuffSpeed: return "UI/imgSpeed";
-        case BuffType::BuffFirePower: return "UI/imgFirePower";
-        default: return "";
-        }
-    default: return "";
+        case SpecialType::star:
+            return "UI/imgStar";
+        case SpecialType::ball:
+            return "UI/imgAddBall";
+        case SpecialType::buff:
+            switch (buff) {
+                case BuffType::BuffIce:
+                    return "UI/imgIce";
+                case BuffType::BuffSpeed:
+                    return "UI/imgSpeed";
+                case BuffType::BuffFirePower:
+                    return "UI/imgFirePower";
+                default:
+                    return "";
+            }
+        default:
+            return "";
     }
 }
 
 std::string Block::BuffAuraName(BuffType buff) {
     switch (buff) {
-    case BuffType::BuffIce: return "Buff_Blue";
-    case BuffType::BuffSpeed: return "Buff_Green";
-    case BuffType::BuffFirePower: return "Buff_Red";
-    default: return "";
+        case BuffType::BuffIce:
+            return "Buff_Blue";
+        case BuffType::BuffSpeed:
+            return "Buff_Green";
+        case BuffType::BuffFirePower:
+            return "Buff_Red";
+        default:
+            return "";
     }
 }
 
@@ -183,7 +197,9 @@ void Block::Update() {
         return;
     }
     if (go->CompareTag("Block") || go->CompareTag("Boss")) {
-        if (number) number->SetText(_st == SpecialType::buff ? std::string() : GameMain::CountShowChange(_count));
+        if (number)
+            number->SetText(_st == SpecialType::buff ? std::string()
+                                                     : GameMain::CountShowChange(_count));
     }
 }
 
@@ -200,26 +216,27 @@ void Block::Break() {
         bus->RunEvent(EventName::CoinsNumShow);
     } else {
         switch (_st) {
-        case SpecialType::star:
-            gm->currentStar = Economy::Add(gm->currentStar, 1);
-            bus->RunEvent(EventName::CoinsNumShow);
-            break;
-        case SpecialType::ball:
-            gm->maxShootBallCount = Economy::Add(gm->maxShootBallCount, 1);
-            bus->RunEvent(EventName::UpdateBallCount);
-            break;
-        case SpecialType::buff:
-            engine::Runtime::Current().Vibrate();
-            // A block that breaks after the run has failed (a hit still being counted) starts
-            // no buff: nothing would end it before the next run.
-            if (gm->gameState == GameState::failed) {
-                engine::Log::Info("本局已结束，不开始buff");
+            case SpecialType::star:
+                gm->currentStar = Economy::Add(gm->currentStar, 1);
+                bus->RunEvent(EventName::CoinsNumShow);
                 break;
-            }
-            gm->Startbuff(_buff, 8);
-            bus->RunEvent(EventName::ShowBreath, static_cast<float>(static_cast<int>(_buff)));
-            break;
-        default: break;
+            case SpecialType::ball:
+                gm->maxShootBallCount = Economy::Add(gm->maxShootBallCount, 1);
+                bus->RunEvent(EventName::UpdateBallCount);
+                break;
+            case SpecialType::buff:
+                engine::Runtime::Current().Vibrate();
+                // A block that breaks after the run has failed (a hit still being counted) starts
+                // no buff: nothing would end it before the next run.
+                if (gm->gameState == GameState::failed) {
+                    engine::Log::Info("本局已结束，不开始buff");
+                    break;
+                }
+                gm->Startbuff(_buff, 8);
+                bus->RunEvent(EventName::ShowBreath, static_cast<float>(static_cast<int>(_buff)));
+                break;
+            default:
+                break;
         }
     }
     if (effectTemplate) gm->OnDestroyEffect(effectTemplate.get(), &transform(), _serial, _colors);

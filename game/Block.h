@@ -36,8 +36,8 @@ public:
     BuffType _buff = BuffType::none;
     BlockType _block = BlockType::Cube;
     engine::Ref<engine::GameObject> effectTemplate;  ///< the break effect of the skin
-    std::vector<engine::Color> _colors;               ///< the skin's colour list
-    int _serial = 0;                                  ///< the skin number
+    std::vector<engine::Color> _colors;              ///< the skin's colour list
+    int _serial = 0;                                 ///< the skin number
 
     int Count() const { return _count; }
     void Count(int value) { _count = value; }

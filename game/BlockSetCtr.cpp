@@ -37,8 +37,10 @@ void BlockSetCtr::FixedUpdate() {
     engine::Transform& t = transform();
     // Each block is a kinematic body: the physics step sweeps it along this move, so balls
     // meet a moving surface rather than a block appearing on top of them.
-    t.SetPosition(t.position() + engine::Vector2{0.0f, -engine::Time::deltaTime() * gm->blockSetSpeed});
-    if (t.childCount() == 0 && !gameObject()->isPendingDestroy()) gameObject()->scene()->Destroy(gameObject());
+    t.SetPosition(t.position() +
+                  engine::Vector2{0.0f, -engine::Time::deltaTime() * gm->blockSetSpeed});
+    if (t.childCount() == 0 && !gameObject()->isPendingDestroy())
+        gameObject()->scene()->Destroy(gameObject());
     if (IsInDanger()) QEventSingleton::Instance()->RunEvent(EventName::BeforeDead);
 }
 

@@ -50,7 +50,8 @@ nlohmann::json DumpLines() {
                               {"x", p.x},
                               {"y", p.y}});
         }
-        lines.push_back({{"name", container->name}, {"y", child->position().y}, {"blocks", blocks}});
+        lines.push_back(
+            {{"name", container->name}, {"y", child->position().y}, {"blocks", blocks}});
     }
     return lines;
 }
@@ -133,14 +134,16 @@ void CreateCtr::CreateLine() {
         for (int r = 0; r < 2; ++r) {
             std::vector<engine::Vector3> positions;
             for (int i = 0; i < gm->numberOfColumn; ++i)
-                if (i != p + 1 && i != p + 2) positions.push_back({gm->startX + i * pitch, r * pitch, 0.0f});
+                if (i != p + 1 && i != p + 2)
+                    positions.push_back({gm->startX + i * pitch, r * pitch, 0.0f});
             CreateRow(positions, specialNum);
             bossValue = Economy::Add(bossValue, gm->SumBlockValue());
         }
         CreateBoss(bossPos, bossValue);
     } else {
         std::vector<engine::Vector3> positions;
-        for (int i = 0; i < gm->numberOfColumn; ++i) positions.push_back({gm->startX + i * pitch, 0.0f, 0.0f});
+        for (int i = 0; i < gm->numberOfColumn; ++i)
+            positions.push_back({gm->startX + i * pitch, 0.0f, 0.0f});
         CreateRow(positions, specialNum);
     }
     if (gridContainer) gridContainer->AddComponent<BlockSetCtr>();
@@ -169,13 +172,15 @@ void CreateCtr::CreateRow(const std::vector<engine::Vector3>& positions, int spe
                 st = SpecialType::buff;
             }
         }
-        CreateBlock(k, st, positions[static_cast<size_t>(slots[static_cast<size_t>(k)])], gm->LineNum);
+        CreateBlock(k, st, positions[static_cast<size_t>(slots[static_cast<size_t>(k)])],
+                    gm->LineNum);
     }
 }
 
 void CreateCtr::SetUpGrid(int serial) {
     GameMain* gm = GameMain::Instance();
-    engine::GameObject* container = gameObject()->scene()->CreateObject(std::to_string(serial), &transform());
+    engine::GameObject* container =
+        gameObject()->scene()->CreateObject(std::to_string(serial), &transform());
     container->AddComponent<engine::CanvasGroup>();
     gridContainer = container;
     const engine::Rect& screen = gm->screenRect;
@@ -183,7 +188,8 @@ void CreateCtr::SetUpGrid(int serial) {
     // under the bar's edge as it descends.
     float y = gm->fieldTop + stepX * 0.5f;
     // The three lines of a run's start stack downwards from the top: 3, then 2, then 1.
-    if ((serial == 1 || serial == 2) && gm->GameStart) y -= (stepX + kGap) * static_cast<float>(3 - serial);
+    if ((serial == 1 || serial == 2) && gm->GameStart)
+        y -= (stepX + kGap) * static_cast<float>(3 - serial);
     container->transform().SetPosition({screen.xMin() + stepX * 0.5f, y});
     gm->lastBlockSet = container;
     // A container of the same number from an earlier wave that is somehow still alive stays
@@ -195,13 +201,14 @@ void CreateCtr::CreateBlock(int x, SpecialType st, engine::Vector3 Pos, int Line
     GameMain* gm = GameMain::Instance();
     const BlockType shape = static_cast<BlockType>(gm->Get(gm->weights1));
     const int index = gm->GameStart ? 0 : static_cast<int>(shape);
-    if (index < 0 || index >= static_cast<int>(blockTemplates.size()) || !blockTemplates[static_cast<size_t>(index)] ||
-        !gridContainer) {
+    if (index < 0 || index >= static_cast<int>(blockTemplates.size()) ||
+        !blockTemplates[static_cast<size_t>(index)] || !gridContainer) {
         engine::Log::Error("没有方块模板：" + std::to_string(index));
         return;
     }
     const Block* tmpl = blockTemplates[static_cast<size_t>(index)].get();
-    engine::GameObject* go = gameObject()->scene()->Instantiate(tmpl->gameObject(), &gridContainer->transform());
+    engine::GameObject* go =
+        gameObject()->scene()->Instantiate(tmpl->gameObject(), &gridContainer->transform());
     Block* block = go->GetComponent<Block>();
     block->_block = gm->GameStart ? BlockType::Circle : shape;
     block->_bt = BlockType2::Common;
@@ -228,13 +235,14 @@ void CreateCtr::CreateBoss(engine::Vector3 Pos, int bossValue) {
     GameMain* gm = GameMain::Instance();
     const BlockType shape = gm->GetBossItem();
     const int index = static_cast<int>(shape);
-    if (index < 0 || index >= static_cast<int>(blockTemplates.size()) || !blockTemplates[static_cast<size_t>(index)] ||
-        !gridContainer) {
+    if (index < 0 || index >= static_cast<int>(blockTemplates.size()) ||
+        !blockTemplates[static_cast<size_t>(index)] || !gridContainer) {
         engine::Log::Error("没有方块模板：" + std::to_string(index));
         return;
     }
     const Block* tmpl = blockTemplates[static_cast<size_t>(index)].get();
-    engine::GameObject* go = gameObject()->scene()->Instantiate(tmpl->gameObject(), &gridContainer->transform());
+    engine::GameObject* go =
+        gameObject()->scene()->Instantiate(tmpl->gameObject(), &gridContainer->transform());
     go->tag = "Boss";
     Block* block = go->GetComponent<Block>();
     block->_bt = BlockType2::Boss;

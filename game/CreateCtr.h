@@ -18,17 +18,17 @@ public:
     CreateCtr() = default;
     CreateCtr(const CreateCtr& o) = default;
 
-    float stepX = 0.0f;                            ///< block edge, from GameMain
-    engine::Ref<engine::GameObject> gridContainer;  ///< container of the newest line
+    float stepX = 0.0f;                                      ///< block edge, from GameMain
+    engine::Ref<engine::GameObject> gridContainer;           ///< container of the newest line
     std::map<int, engine::Ref<engine::GameObject>> gridDic;  ///< live containers by line number
     std::vector<engine::Ref<engine::GameObject>> blocks;     ///< unused
     std::vector<engine::Ref<Block>> blockTemplates;  ///< by BlockType: Cube, Circle, Hexagon
     std::vector<engine::Color> blockColors;          ///< colour list of the current skin
     int colorStep = 10;                              ///< unused
-    engine::Vector3 vector;  ///< world position of the newest block's container at creation
-    int ran = 0;             ///< blocks wanted in the line (or row) being generated
-    int effectSerial = 0;    ///< current skin number
-    int ballSkinSerial = 0;  ///< current ball skin number
+    engine::Vector3 vector;      ///< world position of the newest block's container at creation
+    int ran = 0;                 ///< blocks wanted in the line (or row) being generated
+    int effectSerial = 0;        ///< current skin number
+    int ballSkinSerial = 0;      ///< current ball skin number
     std::vector<int> ValueList;  ///< values of the line's (or row's) blocks in slot order
 
     /// Copies stepX from GameMain and selects the saved skin and ball skin.

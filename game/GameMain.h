@@ -77,7 +77,7 @@ public:
     float stepX = 0.0f;                            ///< block edge in world units
     engine::Rect screenRect{};                     ///< visible world area
     float fieldTop = 0.0f;  ///< world y where the playfield starts: the top bar's lower edge
-    bool GameStart = true;                         ///< the run is in its opening lines
+    bool GameStart = true;  ///< the run is in its opening lines
     engine::Ref<engine::GameObject> lastBlockSet;  ///< container of the newest line
     engine::Ref<InGameUICtr> gameUiCtr;            ///< the in-game display, found by StartGame
     int numberOfColumn = 7;                        ///< columns per line

@@ -59,8 +59,7 @@ int GameMain::NumCount() const {
         const double pickedUp = static_cast<double>(maxShootBallCount) / ballCount;
         if (lasting <= 0.0 || pickedUp <= 0.0) return 0;
         const double wave = static_cast<double>(currentWave) * currentWave + 10.0;
-        const double value =
-            wave * kFirstRun * std::pow(lasting / kFirstRun, exponent) * pickedUp;
+        const double value = wave * kFirstRun * std::pow(lasting / kFirstRun, exponent) * pickedUp;
         return Economy::RoundToInt(value);
     }
     // Float arithmetic in exactly this order; the result rounds halves to the even neighbour

@@ -11,7 +11,8 @@ namespace {
 
 /// Removes every occurrence of `what` from `s`.
 void EraseAll(std::string& s, const std::string& what) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
+        s.erase(at, what.size());
 }
 
 std::string Trim(const std::string& s) {
@@ -28,7 +29,8 @@ bool ParseByte(const std::string& piece, int& out) {
     int v = 0;
     for (char c : t) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        v = v * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+        v = v * 16 +
+            (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
     }
     out = v;
     return true;
@@ -59,7 +61,8 @@ bool SetColor::TryHexToColor(const std::string& hex, engine::Color& out) {
     EraseAll(s, "#");
     if (s.size() < 6) return false;
     int r = 0, g = 0, b = 0, a = 255;
-    if (!ParseByte(s.substr(0, 2), r) || !ParseByte(s.substr(2, 2), g) || !ParseByte(s.substr(4, 2), b))
+    if (!ParseByte(s.substr(0, 2), r) || !ParseByte(s.substr(2, 2), g) ||
+        !ParseByte(s.substr(4, 2), b))
         return false;
     if (s.size() == 8 && !ParseByte(s.substr(6, 2), a)) return false;
     out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
@@ -101,15 +104,16 @@ void SetColor::ReadText(const std::string& text) {
             colors.push_back(c);
         }
         if (ok && colors.size() < static_cast<size_t>(kMinColors)) {
-            engine::Log::Error(where + "：颜色少于" + std::to_string(kMinColors) + "个，使用默认颜色");
+            engine::Log::Error(where + "：颜色少于" + std::to_string(kMinColors) +
+                               "个，使用默认颜色");
             ok = false;
         }
         colorDic[skin] = ok ? colors : DefaultColors(skin);
     }
     for (int skin = 0; skin < kSkinCount; ++skin) {
         if (colorDic.count(skin)) continue;
-        engine::Log::Error("color 第" + std::to_string(skin + 1) + "行：缺少皮肤" + std::to_string(skin) +
-                           "，使用默认颜色");
+        engine::Log::Error("color 第" + std::to_string(skin + 1) + "行：缺少皮肤" +
+                           std::to_string(skin) + "，使用默认颜色");
         colorDic[skin] = DefaultColors(skin);
     }
 }

@@ -133,8 +133,9 @@ bool Tuning::Load(const std::string& path, Tuning& out, std::string& error) {
     // Tuning files are a few lines; anything large (or a pipe, a device) is not one.
     std::string text, why;
     if (!engine::ReadRegularFile(path, 64 * 1024, text, why)) {
-        error = path + (why.rfind("larger than", 0) == 0 ? ": too large for a tuning file (" + why + ")"
-                                                         : ": cannot read the tuning file: " + why);
+        error =
+            path + (why.rfind("larger than", 0) == 0 ? ": too large for a tuning file (" + why + ")"
+                                                     : ": cannot read the tuning file: " + why);
         return false;
     }
     if (!Parse(text, out, why)) {

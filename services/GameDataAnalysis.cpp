@@ -8,7 +8,7 @@
 BS_REGISTER_COMPONENT(GameDataAnalysis);
 
 const std::array<std::string, 4> GameDataAnalysis::PlaceName = {"小米0528", "oppo", "vivo",
-                                                                 "华为0604"};
+                                                                "华为0604"};
 
 std::string GameDataAnalysis::AnalyticsKey() {
     const engine::App* app = engine::App::Current();
@@ -25,8 +25,7 @@ void GameDataAnalysis::Init() {
     started_ = true;
     const std::string key = AnalyticsKey();
     const std::string& channel = PlaceName[PlaceIndex];
-    if (key.empty())
-        engine::Log::Warning("analytics: no application key set (--analytics-key)");
+    if (key.empty()) engine::Log::Warning("analytics: no application key set (--analytics-key)");
     engine::Log::Info("analytics: start, key " + engine::MaskSecret(key) + ", channel " + channel);
     Client()->Start(key, channel);
     Login();

@@ -144,9 +144,9 @@ engine::Routine NetTime::GetTime() {
         }
     } else {
         // No network (or no time host set): the fields keep their values.
-        engine::Log::Warning("时间请求失败：" +
-                             (request.Error().empty() ? "HTTP " + std::to_string(request.Status())
-                                                      : request.Error()));
+        engine::Log::Warning("时间请求失败：" + (request.Error().empty()
+                                                     ? "HTTP " + std::to_string(request.Status())
+                                                     : request.Error()));
     }
     engine::Log::Info(Fields6("当前网络时间：", year, mouth, day, hour, min, sec));
 }

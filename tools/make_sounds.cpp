@@ -44,15 +44,15 @@ void AddWrapped(Buffer& buffer, long i, float value) {
 /// One voice: a sum of partials (frequency ratio, level) under an attack, a hold at full
 /// level, and an exponential decay after it; `wrap` folds what passes the end onto the start.
 struct Voice {
-    double start = 0.0;      ///< seconds
+    double start = 0.0;  ///< seconds
     double freq = 440.0;
     double level = 0.2;
-    double attack = 0.01;    ///< seconds to full level
-    double hold = 0.0;       ///< seconds at full level after the attack
-    double decay = 0.5;      ///< seconds for the level to fall to 1/e after the hold
-    double length = 1.0;     ///< seconds in all (then silence)
-    double vibrato = 0.0;    ///< depth in semitones, at 5 Hz
-    double sweep = 0.0;      ///< semitones gained over the voice's length (a glide)
+    double attack = 0.01;  ///< seconds to full level
+    double hold = 0.0;     ///< seconds at full level after the attack
+    double decay = 0.5;    ///< seconds for the level to fall to 1/e after the hold
+    double length = 1.0;   ///< seconds in all (then silence)
+    double vibrato = 0.0;  ///< depth in semitones, at 5 Hz
+    double sweep = 0.0;    ///< semitones gained over the voice's length (a glide)
     std::vector<std::pair<double, double>> partials;  ///< none: a plain sine
 };
 
@@ -74,8 +74,8 @@ void Render(Buffer& out, const Voice& voice, bool wrap) {
         // A short fade at the very end, so that a cut tail never clicks.
         const double toEnd = v.length - t;
         if (toEnd < 0.02) env *= toEnd / 0.02;
-        const double bend = v.vibrato * std::sin(2.0 * kPi * 5.0 * t) +
-                            v.sweep * t / std::max(v.length, 1e-6);
+        const double bend =
+            v.vibrato * std::sin(2.0 * kPi * 5.0 * t) + v.sweep * t / std::max(v.length, 1e-6);
         const double f = v.freq * std::pow(2.0, bend / 12.0);
         double s = 0.0;
         for (size_t p = 0; p < v.partials.size(); ++p) {
@@ -92,15 +92,15 @@ void Render(Buffer& out, const Voice& voice, bool wrap) {
 }
 
 /// A burst of filtered noise (a click, a crack) with an exponential decay.
-void Noise(Buffer& out, std::mt19937& rng, double start, double length, double level,
-           double decay, double lowpass) {
+void Noise(Buffer& out, std::mt19937& rng, double start, double length, double level, double decay,
+           double lowpass) {
     const long first = std::lround(start * kRate);
     const double a = std::exp(-2.0 * kPi * lowpass / kRate);
     double lp = 0.0, hp = 0.0;
     for (long k = 0; k < std::lround(length * kRate); ++k) {
         const double t = static_cast<double>(k) / kRate;
         const double x = 2.0 * Uniform(rng) - 1.0;
-        lp = (1.0 - a) * x + a * lp;   // take the top off
+        lp = (1.0 - a) * x + a * lp;  // take the top off
         const double band = lp - hp;  // and the bottom
         hp += 0.05 * band;
         const long i = first + k;

@@ -26,7 +26,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void Stop(int) { g_stop = 1; }
+void Stop(int) {
+    g_stop = 1;
+}
 
 std::string LocalTimeText() {
     const std::time_t now = std::time(nullptr);
@@ -43,8 +45,8 @@ bool ValidTimeText(const std::string& s) {
     char tail;
     if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6)
         return false;
-    return y >= 0 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h <= 23 &&
-           mi >= 0 && mi <= 59 && sec >= 0 && sec <= 60;
+    return y >= 0 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h <= 23 && mi >= 0 &&
+           mi <= 59 && sec >= 0 && sec <= 60;
 }
 
 void SendAll(int fd, const std::string& data) {
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
     }
     std::printf("timeserver: http://127.0.0.1:%d\n", bound);
     std::fflush(stdout);
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = Stop;  // no SA_RESTART: accept() returns and the loop ends
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);

@@ -148,7 +148,9 @@ void SettlementUICtr::UpdateFireCost() {
 void SettlementUICtr::UpdateSpeedCost() {
     SetNumber(txt_SpeedCost, UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackSpeed));
 }
-void SettlementUICtr::UpdateBall() { SetNumber(txt_Count, GameMain::Instance()->ballCount); }
+void SettlementUICtr::UpdateBall() {
+    SetNumber(txt_Count, GameMain::Instance()->ballCount);
+}
 void SettlementUICtr::UpdateFireLevel() {
     SetNumber(txt_FireLv, GameMain::Instance()->firepowerLevel);
 }
@@ -221,7 +223,9 @@ void SettlementUICtr::OnClickSpeedUp() {
     ChangeBtnColor();
 }
 
-void SettlementUICtr::OnClickBuyStar1() { UpgradeUICtr::RequestDoubleAttributes(); }
+void SettlementUICtr::OnClickBuyStar1() {
+    UpgradeUICtr::RequestDoubleAttributes();
+}
 
 void SettlementUICtr::OnClickBuyStar2() {
     QUISingleton::Instance()->OpenPanel<ShopUICtr>(ePanelType::Popup);

@@ -37,7 +37,7 @@ public:
     engine::Ref<engine::Button> btn_WatchAd;    ///< "btnWatchAd": the one-run double attributes
     engine::Ref<engine::Button> btn_BuyStar1;   ///< "btnBuyStar1": the star shop
     engine::Ref<engine::Button> btn_Bg;         ///< "imgBg": the background, back to the start menu
-    int starTemp1 = 0;  ///< the star total as currently shown
+    int starTemp1 = 0;                          ///< the star total as currently shown
     int starTemp2 = 0;  ///< stars paid by this run not yet counted into the shown total
 
     /// Seconds before the count-up starts, and between two counted stars.

@@ -28,9 +28,9 @@ public:
 
     static constexpr int kDays = 7;
 
-    engine::Ref<engine::Button> btn_SignIn;            ///< "btnSignIn": once a day
-    engine::Ref<engine::Text> txt_SignIn;  ///< "btnSignIn/Done/Text": why it cannot be pressed
-    engine::Ref<engine::Button> btn_Bg;                ///< "imgBg": closes the popup
+    engine::Ref<engine::Button> btn_SignIn;  ///< "btnSignIn": once a day
+    engine::Ref<engine::Text> txt_SignIn;    ///< "btnSignIn/Done/Text": why it cannot be pressed
+    engine::Ref<engine::Button> btn_Bg;      ///< "imgBg": closes the popup
     std::vector<engine::Ref<engine::Image>> imgsList;  ///< "imgAlready1".."imgAlready7"
 
     void Init() override;

@@ -151,13 +151,24 @@ void UpgradeUICtr::RefreshAll() {
 }
 
 void UpgradeUICtr::UpdateStarCount() {
-    if (txt_StarCount) txt_StarCount->SetText(GameMain::CountShowChange(GameMain::Instance()->star));
+    if (txt_StarCount)
+        txt_StarCount->SetText(GameMain::CountShowChange(GameMain::Instance()->star));
 }
-void UpgradeUICtr::UpdateBallCost() { SetNumber(txt_CountCost, LevelCost(kTrackCount)); }
-void UpgradeUICtr::UpdateFireCost() { SetNumber(txt_FireCost, LevelCost(kTrackFire)); }
-void UpgradeUICtr::UpdateSpeedCost() { SetNumber(txt_SpeedCost, LevelCost(kTrackSpeed)); }
-void UpgradeUICtr::UpdateBall() { SetNumber(txt_Count, GameMain::Instance()->ballCount); }
-void UpgradeUICtr::UpdateFireLevel() { SetNumber(txt_FireLv, GameMain::Instance()->firepowerLevel); }
+void UpgradeUICtr::UpdateBallCost() {
+    SetNumber(txt_CountCost, LevelCost(kTrackCount));
+}
+void UpgradeUICtr::UpdateFireCost() {
+    SetNumber(txt_FireCost, LevelCost(kTrackFire));
+}
+void UpgradeUICtr::UpdateSpeedCost() {
+    SetNumber(txt_SpeedCost, LevelCost(kTrackSpeed));
+}
+void UpgradeUICtr::UpdateBall() {
+    SetNumber(txt_Count, GameMain::Instance()->ballCount);
+}
+void UpgradeUICtr::UpdateFireLevel() {
+    SetNumber(txt_FireLv, GameMain::Instance()->firepowerLevel);
+}
 void UpgradeUICtr::UpdateSpeedLevel() {
     SetNumber(txt_SpeedLv, GameMain::Instance()->ballSpeedLevel);
 }
@@ -197,7 +208,9 @@ void UpgradeUICtr::OnClickSpeedUp() {
     ChangeBtnColor();
 }
 
-void UpgradeUICtr::OnClickBuyStar1() { RequestDoubleAttributes(); }
+void UpgradeUICtr::OnClickBuyStar1() {
+    RequestDoubleAttributes();
+}
 
 void UpgradeUICtr::OnClickBuyStar2() {
     QUISingleton::Instance()->OpenPanel<ShopUICtr>(ePanelType::Popup);

@@ -339,7 +339,8 @@ void Bot::FinishRun() {
     if (expected != gm->star) {
         run_.consistent = false;
         engine::Log::Warning("bot: the balance is " + std::to_string(gm->star) +
-                             " stars where the runs and purchases give " + std::to_string(expected));
+                             " stars where the runs and purchases give " +
+                             std::to_string(expected));
     }
     std::string why;
     if (!CheckStore(why)) {

@@ -100,7 +100,8 @@ FieldView FieldView::Look() {
                   ? 0.0f
                   : std::fabs(v.launcher.y - v.lowestLine);
     float n = std::max((d - 0.5f * v.stepX) * 100.0f, 100.0f);
-    v.damage = std::max(1, Economy::Mul(v.firepower, BallCtr::FireOffsetFor(v.ballSpeed, v.balls, n)));
+    v.damage =
+        std::max(1, Economy::Mul(v.firepower, BallCtr::FireOffsetFor(v.ballSpeed, v.balls, n)));
     return v;
 }
 

@@ -34,7 +34,7 @@ struct FieldView {
     float muzzleDistance = 0.0f;  ///< from the pivot to the muzzle, where balls appear
     float ballRadius = 0.08f;
     float ballSpeed = 0.0f;
-    int balls = 0;     ///< the run's ball count (maxShootBallCount)
+    int balls = 0;  ///< the run's ball count (maxShootBallCount)
     int firepower = 0;
     float descent = 0.0f;  ///< world units per second the lines move down
     float failY = 0.0f;    ///< a block whose bottom reaches this ends the run

@@ -100,9 +100,11 @@ void BuildGameField(Runtime& rt, int balls) {
         Random::Seed(1);
         for (int i = 0; i < balls; ++i) {
             GameObject* ball = scene.Instantiate(ballTemplate, &ballTf->transform());
-            ball->transform().SetPosition({Random::Range(-4.3f, 4.3f), Random::Range(-6.9f, -5.0f)});
+            ball->transform().SetPosition(
+                {Random::Range(-4.3f, 4.3f), Random::Range(-6.9f, -5.0f)});
             float a = Random::Range(10.0f, 170.0f) * kDeg2Rad;
-            ball->GetComponent<Rigidbody2D>()->SetVelocity({12.5f * std::cos(a), 12.5f * std::sin(a)});
+            ball->GetComponent<Rigidbody2D>()->SetVelocity(
+                {12.5f * std::cos(a), 12.5f * std::sin(a)});
         }
         gm->ShootBallCount = balls;
         for (int i = 0; i < 400; ++i) rt.Frame(0.02);

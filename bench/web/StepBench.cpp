@@ -59,8 +59,12 @@ int main(int argc, char** argv) {
                   benchfield::kBalls, inFlight, steps, msPerStep);
     std::puts(line);
 #ifdef __EMSCRIPTEN__
-    EM_ASM({ if (typeof window !== "undefined") window.BallstreamBench = JSON.parse(UTF8ToString($0)); },
-           line);
+    EM_ASM(
+        {
+            if (typeof window != = "undefined")
+                window.BallstreamBench = JSON.parse(UTF8ToString($0));
+        },
+        line);
 #endif
     return 0;
 }

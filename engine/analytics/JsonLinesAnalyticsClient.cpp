@@ -110,6 +110,8 @@ void JsonLinesAnalyticsClient::ReportPurchase(const std::string& item, int count
     Append("purchase", {{"item", item}, {"count", count}, {"price", price}});
 }
 
-void JsonLinesAnalyticsClient::End() { Append("end", nlohmann::json::object()); }
+void JsonLinesAnalyticsClient::End() {
+    Append("end", nlohmann::json::object());
+}
 
 }  // namespace engine

@@ -48,7 +48,9 @@ int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::st
                 return ok ? std::string() : std::string("must be a language code such as en or zh");
             },
             "CODE"));
-    cli.add_option("--host", s.host, "How the purchase host answers: confirm, cancel or ask (default: ask with a window, confirm headless)")
+    cli.add_option("--host", s.host,
+                   "How the purchase host answers: confirm, cancel or ask (default: ask with a "
+                   "window, confirm headless)")
         ->check(CLI::IsMember({"confirm", "cancel", "ask"}));
     cli.add_option("--analytics-key", s.analyticsKey,
                    "Application key of the analytics service (32 upper-case hex digits)")

@@ -27,9 +27,10 @@ struct AppSettings {
     std::string fontPath;
     int width = 540;
     int height = 960;
-    std::string timeUrl;       ///< network time host, "http://HOST[:PORT]"
-    std::string host;  ///< purchase answer: "confirm", "cancel" or "ask"; "" = ask with a window, confirm headless
-    bool autostart = false;    ///< start a run as soon as the start menu is shown
+    std::string timeUrl;  ///< network time host, "http://HOST[:PORT]"
+    std::string host;  ///< purchase answer: "confirm", "cancel" or "ask"; "" = ask with a window,
+                       ///< confirm headless
+    bool autostart = false;  ///< start a run as soon as the start menu is shown
     /// The language of this session ("en", "zh"): a language code, checked against the
     /// game's languages at start-up; "" = the saved choice, else the system's language.
     std::string language;

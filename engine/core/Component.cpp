@@ -11,7 +11,9 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
 void Component::Configure(const ConfigFields&) {}
 void Component::Remap(const CloneMap&) {}
@@ -45,8 +47,12 @@ void Component::EnsureStarted() {
 uint64_t Component::StartRoutine(std::string name, Routine routine) {
     return Runtime::Current().scheduler().Start(this, std::move(name), std::move(routine));
 }
-void Component::StopRoutine(std::string_view name) { Runtime::Current().scheduler().Stop(this, name); }
-void Component::StopAllRoutines() { Runtime::Current().scheduler().StopAll(this); }
+void Component::StopRoutine(std::string_view name) {
+    Runtime::Current().scheduler().Stop(this, name);
+}
+void Component::StopAllRoutines() {
+    Runtime::Current().scheduler().StopAll(this);
+}
 bool Component::IsRoutineRunning(std::string_view name) const {
     return Runtime::Current().scheduler().IsRunning(this, name);
 }

@@ -44,7 +44,7 @@ struct Collision {
     Collider* collider = nullptr;      ///< the other object's collider
     struct {
         float x = 0, y = 0;
-    } point, normal;                   ///< first contact point and its normal (world)
+    } point, normal;  ///< first contact point and its normal (world)
 };
 
 class Component : public Object {
@@ -117,7 +117,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enableDelivered_ = false;  ///< OnEnable ran and OnDisable has not yet
+    bool enableDelivered_ = false;   ///< OnEnable ran and OnDisable has not yet
     bool destroyDelivered_ = false;  ///< OnDestroy ran (or is no longer due)
     int registryIndex_ = -1;
     // The scene's passes (Scene::RefreshPasses).

@@ -27,7 +27,9 @@ inline void from_json(const nlohmann::json& j, Vector2& v) {
         throw nlohmann::json::type_error::create(302, "expected [x, y]", &j);
     v = {j[0].get<float>(), j[1].get<float>()};  // a third (z) value is ignored
 }
-inline void to_json(nlohmann::json& j, const Vector2& v) { j = nlohmann::json::array({v.x, v.y}); }
+inline void to_json(nlohmann::json& j, const Vector2& v) {
+    j = nlohmann::json::array({v.x, v.y});
+}
 
 inline void from_json(const nlohmann::json& j, Color& c) {
     if (j.is_string()) {
@@ -37,9 +39,12 @@ inline void from_json(const nlohmann::json& j, Color& c) {
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
         throw nlohmann::json::type_error::create(302, "expected [r, g, b, a] or \"#RRGGBB\"", &j);
-    c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+    c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+         j.size() == 4 ? j[3].get<float>() : 1.0f};
 }
-inline void to_json(nlohmann::json& j, const Color& c) { j = nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+inline void to_json(nlohmann::json& j, const Color& c) {
+    j = nlohmann::json::array({c.r, c.g, c.b, c.a});
+}
 
 class ConfigFields {
 public:

@@ -89,8 +89,10 @@ void GameObject::OnHierarchyActiveMaybeChanged(bool wasActive) {
     bool now = activeInHierarchy();
     if (now == wasActive) return;
     if (scene_) scene_->RefreshPasses(this);
-    if (now) DeliverActivation(this);
-    else DeliverDeactivation(this);
+    if (now)
+        DeliverActivation(this);
+    else
+        DeliverDeactivation(this);
 }
 
 void GameObject::SetActive(bool active) {
@@ -153,8 +155,10 @@ std::unique_ptr<GameObject> GameObject::CopyNode(
     if (!src.activeSelf()) go->SetActive(false);
     const Transform& st = src.transform();
     Transform& dt = go->transform();
-    if (const RectData* r = st.rect()) dt.MakeRect() = *r;
-    else dt.SetLocalPosition(st.localPosition());
+    if (const RectData* r = st.rect())
+        dt.MakeRect() = *r;
+    else
+        dt.SetLocalPosition(st.localPosition());
     dt.SetLocalRotation(st.localRotation());
     dt.SetLocalScale(st.localScale());
     for (const auto& c : src.components()) {

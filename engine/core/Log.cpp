@@ -37,18 +37,27 @@ Sinks& Get() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
 
 }  // namespace
 
-void Log::Info(std::string_view m) { Write(LogLevel::Info, m); }
-void Log::Warning(std::string_view m) { Write(LogLevel::Warning, m); }
-void Log::Error(std::string_view m) { Write(LogLevel::Error, m); }
+void Log::Info(std::string_view m) {
+    Write(LogLevel::Info, m);
+}
+void Log::Warning(std::string_view m) {
+    Write(LogLevel::Warning, m);
+}
+void Log::Error(std::string_view m) {
+    Write(LogLevel::Error, m);
+}
 
 std::string Log::Bounded(std::string_view message) {
     if (message.size() <= kMaxMessageBytes) return std::string(message);
@@ -85,16 +94,18 @@ void Log::SetConsoleEnabled(bool enabled) {
     Get().console->set_level(enabled ? spdlog::level::info : spdlog::level::off);
 }
 
-LogCapture::LogCapture() { Captures().push_back(this); }
+LogCapture::LogCapture() {
+    Captures().push_back(this);
+}
 LogCapture::~LogCapture() {
     auto& v = Captures();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
 int LogCapture::Count(LogLevel level, std::string_view message) const {
-    return static_cast<int>(std::count_if(records_.begin(), records_.end(), [&](const LogRecord& r) {
-        return r.level == level && r.message == message;
-    }));
+    return static_cast<int>(std::count_if(
+        records_.begin(), records_.end(),
+        [&](const LogRecord& r) { return r.level == level && r.message == message; }));
 }
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {

@@ -15,7 +15,9 @@ std::mt19937_64& GuidStream() {
 }
 }  // namespace
 
-void Random::Seed(uint64_t seed) { Shared().seed(static_cast<uint32_t>(seed ^ (seed >> 32))); }
+void Random::Seed(uint64_t seed) {
+    Shared().seed(static_cast<uint32_t>(seed ^ (seed >> 32)));
+}
 
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;
@@ -23,9 +25,13 @@ int Random::Range(int lo, int hi) {
     return lo + static_cast<int>(detail::Bounded(Shared()(), n));
 }
 
-float Random::Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+float Random::Range(float lo, float hi) {
+    return lo + (hi - lo) * Value();
+}
 
-float Random::Value() { return static_cast<float>(Shared()()) / 4294967295.0f; }
+float Random::Value() {
+    return static_cast<float>(Shared()()) / 4294967295.0f;
+}
 
 Guid Guid::NewGuid() {
     Guid g;
@@ -39,7 +45,9 @@ Guid Guid::NewGuid() {
     return g;
 }
 
-void Guid::Seed(uint64_t seed) { GuidStream().seed(seed ^ 0x9E3779B97F4A7C15ull); }
+void Guid::Seed(uint64_t seed) {
+    GuidStream().seed(seed ^ 0x9E3779B97F4A7C15ull);
+}
 
 std::string Guid::ToString() const {
     char buf[37];
@@ -63,7 +71,9 @@ int32_t Guid::GetHashCode() const {
 
 SeededRandom::SeededRandom(int32_t seed) : gen_(static_cast<uint32_t>(seed)) {}
 
-SeededRandom SeededRandom::FromNewGuid() { return SeededRandom(Guid::NewGuid().GetHashCode()); }
+SeededRandom SeededRandom::FromNewGuid() {
+    return SeededRandom(Guid::NewGuid().GetHashCode());
+}
 
 int SeededRandom::Next(int lo, int hi) {
     if (hi <= lo) return lo;
@@ -71,6 +81,8 @@ int SeededRandom::Next(int lo, int hi) {
     return lo + static_cast<int>(detail::Bounded(gen_(), n));
 }
 
-double SeededRandom::NextDouble() { return static_cast<double>(gen_()) / 4294967296.0; }
+double SeededRandom::NextDouble() {
+    return static_cast<double>(gen_()) / 4294967296.0;
+}
 
 }  // namespace engine

@@ -54,8 +54,8 @@ uint64_t Scheduler::Start(Component* owner, std::string name, Routine routine) {
     auto& p = h.promise();
     p.gameClock = Time::time();
     p.realClock = Time::realtimeSinceStartup();
-    auto e = std::make_unique<Entry>(Entry{nextId_++, Ref<Component>(owner), owner, std::move(name),
-                                           h, Time::frameCount()});
+    auto e = std::make_unique<Entry>(
+        Entry{nextId_++, Ref<Component>(owner), owner, std::move(name), h, Time::frameCount()});
     Entry& ref = *e;
     entries_.push_back(std::move(e));
     Resume(ref);
@@ -106,13 +106,14 @@ bool Scheduler::IsRunning(const Component* owner, std::string_view name) const {
 }
 
 size_t Scheduler::RunningCount() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const auto& e) { return e->handle && !e->stopped; }));
+    return static_cast<size_t>(std::count_if(
+        entries_.begin(), entries_.end(), [](const auto& e) { return e->handle && !e->stopped; }));
 }
 
 void Scheduler::Invoke(Component* owner, std::string name, float delay, std::function<void()> fn) {
-    invokes_.push_back(std::make_unique<Invocation>(Invocation{
-        nextId_++, Ref<Component>(owner), owner, std::move(name), Time::time() + delay, std::move(fn)}));
+    invokes_.push_back(std::make_unique<Invocation>(
+        Invocation{nextId_++, Ref<Component>(owner), owner, std::move(name), Time::time() + delay,
+                   std::move(fn)}));
 }
 
 void Scheduler::CancelInvoke(const Component* owner, std::string_view name) {

@@ -78,7 +78,9 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
     return Runtime::Current().scene().Instantiate(original, parent);
 }
 
-void Destroy(Object* target, float delay) { Runtime::Current().scene().Destroy(target, delay); }
+void Destroy(Object* target, float delay) {
+    Runtime::Current().scene().Destroy(target, delay);
+}
 
 // --- Time -----------------------------------------------------------------------------
 
@@ -88,16 +90,30 @@ static const TimeState& T() {
     return rt ? rt->time() : idle;
 }
 
-float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime * (T().timeScale > 0 ? 1.0f : 0.0f) : T().deltaTime; }
-float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
-float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
-float Time::timeScale() { return T().timeScale; }
+float Time::deltaTime() {
+    return T().inFixedStep ? T().fixedDeltaTime * (T().timeScale > 0 ? 1.0f : 0.0f) : T().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return T().unscaledDeltaTime;
+}
+float Time::fixedDeltaTime() {
+    return T().fixedDeltaTime;
+}
+float Time::timeScale() {
+    return T().timeScale;
+}
 void Time::SetTimeScale(float scale) {
     if (Runtime* rt = Runtime::CurrentOrNull()) rt->time().timeScale = std::max(0.0f, scale);
 }
-double Time::time() { return T().time; }
-double Time::realtimeSinceStartup() { return T().unscaledTime; }
-int64_t Time::frameCount() { return T().frameCount; }
+double Time::time() {
+    return T().time;
+}
+double Time::realtimeSinceStartup() {
+    return T().unscaledTime;
+}
+int64_t Time::frameCount() {
+    return T().frameCount;
+}
 float Time::fixedStepFraction() {
     return T().fixedStepFraction;
 }

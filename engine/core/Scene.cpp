@@ -9,7 +9,9 @@
 
 namespace engine {
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 void Scene::DestroyAll() {
     // Deliver OnDisable/OnDestroy to everything still alive, roots in order. A callback may
@@ -25,7 +27,8 @@ void Scene::DestroyAll() {
 }
 
 bool Scene::IsLive(const Component* c) {
-    return c->gameObject() && c->gameObject()->activeInHierarchy() && !c->gameObject()->isPendingDestroy();
+    return c->gameObject() && c->gameObject()->activeInHierarchy() &&
+           !c->gameObject()->isPendingDestroy();
 }
 
 void Scene::Register(Component* c) {
@@ -256,8 +259,10 @@ void Scene::FlushDestroyed(double gameTime) {
         for (auto& p : due) {
             Object* o = p.target.get();
             if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(go);
-            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(c);
         }
     }
     if (componentsDirty_) {

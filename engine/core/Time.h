@@ -8,17 +8,17 @@ namespace engine {
 
 /// The runtime's clock. All values are read from the current Runtime.
 struct TimeState {
-    double time = 0.0;            ///< game seconds since start-up (stands still at time scale 0)
-    double unscaledTime = 0.0;    ///< real seconds since start-up (the virtual clock headless)
-    double fixedTime = 0.0;       ///< game time of the last fixed step
-    float deltaTime = 0.0f;       ///< game seconds of this frame
+    double time = 0.0;          ///< game seconds since start-up (stands still at time scale 0)
+    double unscaledTime = 0.0;  ///< real seconds since start-up (the virtual clock headless)
+    double fixedTime = 0.0;     ///< game time of the last fixed step
+    float deltaTime = 0.0f;     ///< game seconds of this frame
     float unscaledDeltaTime = 0.0f;
     float timeScale = 1.0f;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;  ///< a longer real frame is counted as this long
     int64_t frameCount = 0;
-    bool inFixedStep = false;     ///< true while FixedUpdate and physics run
-    int64_t fixedStepCount = 0;   ///< fixed steps begun since start-up (the running one's number)
+    bool inFixedStep = false;    ///< true while FixedUpdate and physics run
+    int64_t fixedStepCount = 0;  ///< fixed steps begun since start-up (the running one's number)
     /// How far the frame's game time has run past the last fixed step, in steps (0..1): where
     /// drawing stands between the poses before and after that step.
     float fixedStepFraction = 0.0f;

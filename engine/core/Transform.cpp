@@ -170,8 +170,12 @@ Vector2 Transform::lossyScale() const {
     return {p.x * localScale_.x, p.y * localScale_.y};
 }
 
-Vector2 Transform::up() const { return Vector2::up().Rotated(rotation()); }
-Vector2 Transform::right() const { return Vector2::right().Rotated(rotation()); }
+Vector2 Transform::up() const {
+    return Vector2::up().Rotated(rotation());
+}
+Vector2 Transform::right() const {
+    return Vector2::right().Rotated(rotation());
+}
 
 // --- hierarchy -------------------------------------------------------------------------
 
@@ -200,8 +204,10 @@ Transform* Transform::Find(std::string_view path) const {
 
 int Transform::GetSiblingIndex() const {
     const std::vector<Transform*>* list = nullptr;
-    if (parent_) list = &parent_->children_;
-    else if (gameObject_->scene()) list = &gameObject_->scene()->roots_;
+    if (parent_)
+        list = &parent_->children_;
+    else if (gameObject_->scene())
+        list = &gameObject_->scene()->roots_;
     if (!list) return 0;
     auto it = std::find(list->begin(), list->end(), this);
     return it == list->end() ? 0 : static_cast<int>(it - list->begin());
@@ -209,8 +215,10 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     std::vector<Transform*>* list = nullptr;
-    if (parent_) list = &parent_->children_;
-    else if (gameObject_->scene()) list = &gameObject_->scene()->roots_;
+    if (parent_)
+        list = &parent_->children_;
+    else if (gameObject_->scene())
+        list = &gameObject_->scene()->roots_;
     if (!list) return;
     auto it = std::find(list->begin(), list->end(), this);
     if (it == list->end()) return;
@@ -219,8 +227,12 @@ void Transform::SetSiblingIndex(int index) {
     list->insert(list->begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent_)

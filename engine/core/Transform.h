@@ -34,8 +34,8 @@ struct RectData {
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
-    Vector2 anchoredPosition{};  ///< pivot relative to the anchors' reference point
-    Vector2 sizeDelta{100, 100}; ///< size beyond the anchors' span
+    Vector2 anchoredPosition{};   ///< pivot relative to the anchors' reference point
+    Vector2 sizeDelta{100, 100};  ///< size beyond the anchors' span
 };
 
 /// A 2D affine transform (rows: a b tx / c d ty).

@@ -41,6 +41,6 @@ struct TypeRegistrar {
 #define BS_REGISTER_CAT2(a, b) a##b
 #define BS_REGISTER_CAT(a, b) BS_REGISTER_CAT2(a, b)
 /// Registers a component type under its class name. Put it in the type's .cpp file.
-#define BS_REGISTER_COMPONENT(Type)                                              \
+#define BS_REGISTER_COMPONENT(Type)                                                 \
     static ::engine::detail::TypeRegistrar BS_REGISTER_CAT(bsRegistrar_, __LINE__)( \
         #Type, [] { return std::unique_ptr<::engine::Component>(new Type()); })

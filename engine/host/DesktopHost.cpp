@@ -61,8 +61,8 @@ HostValue DesktopHost::Pay(const std::vector<HostValue>& args) {
     HostPurchaseRequest rec;
     if (!ReadPayArguments(args, rec)) return false;
     Request r{module_.RecordRequest(rec), rec};
-    Log::Info("host: purchase request \"" + rec.key + "\": " + FormatHostPrice(rec.price) +
-              ", " + rec.name + ", " + rec.description);
+    Log::Info("host: purchase request \"" + rec.key + "\": " + FormatHostPrice(rec.price) + ", " +
+              rec.name + ", " + rec.description);
 
     switch (mode_) {
         case HostMode::Confirm:

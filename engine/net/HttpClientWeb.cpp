@@ -39,9 +39,13 @@ void OnFetchEnd(emscripten_fetch_t* fetch, bool transferred) {
     emscripten_fetch_close(fetch);
 }
 
-void OnSuccess(emscripten_fetch_t* fetch) { OnFetchEnd(fetch, true); }
+void OnSuccess(emscripten_fetch_t* fetch) {
+    OnFetchEnd(fetch, true);
+}
 // An HTTP error status comes here too, with its body; it is an answer like any other.
-void OnError(emscripten_fetch_t* fetch) { OnFetchEnd(fetch, fetch->status != 0); }
+void OnError(emscripten_fetch_t* fetch) {
+    OnFetchEnd(fetch, fetch->status != 0);
+}
 
 }  // namespace
 

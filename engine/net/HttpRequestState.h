@@ -15,7 +15,7 @@ struct HttpRequestState {
     void* transfer = nullptr;     ///< the backend's transfer (CURL* or emscripten_fetch_t*)
     HttpClient* owner = nullptr;  ///< while in flight
     bool done = false;
-    bool finished = false;        ///< browser: the transfer ended, Poll has not taken it yet
+    bool finished = false;  ///< browser: the transfer ended, Poll has not taken it yet
     bool bodyTooLarge = false;
     size_t maxBody = 0;
     int status = 0;

@@ -94,8 +94,9 @@ public:
     /// Balls live in the BallIntegrator (exact swept bounces) instead of Box2D. A ball is a
     /// dynamic body with bullet, fixedRotation, gravityScale 0 and no linear drag whose only
     /// collider is a solid circle centred on its own object with bounciness 1, friction 0 and
-    /// restitution threshold 0, on a layer that ignores itself, and that is not being moved by MovePosition or
-    /// MoveRotation. Such a ball has no Box2D body. Off: Box2D moves them as any body.
+    /// restitution threshold 0, on a layer that ignores itself, and that is not being moved by
+    /// MovePosition or MoveRotation. Such a ball has no Box2D body. Off: Box2D moves them as any
+    /// body.
     bool useBallIntegrator = true;
     /// The integrator's store and counters (for tests and benchmarks).
     const BallIntegrator& ballIntegrator() const;

@@ -42,10 +42,11 @@ void StartPersist() {
     ++g_persistStarted;
     // IDBFS copies what changed in the mounted folder into IndexedDB, asynchronously.
     EM_ASM({
-        FS.syncfs(false, function(err) {
-            if (err) console.warn("storage: syncfs failed", err);
-            Module["_bs_persist_done"](err ? 0 : 1);
-        });
+        FS.syncfs(
+            false, function(err) {
+                if (err) console.warn("storage: syncfs failed", err);
+                Module["_bs_persist_done"](err ? 0 : 1);
+            });
     });
 }
 }  // namespace
@@ -55,15 +56,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int bs_storage_idle() {
     return !g_persistRunning && !g_persistAgain ? 1 : 0;
 }
 
-bool IsBrowser() { return true; }
-std::string DefaultDataDirectory() { return kBrowserDataDir; }
-std::string BundledFontPath() { return kBrowserFontPath; }
+bool IsBrowser() {
+    return true;
+}
+std::string DefaultDataDirectory() {
+    return kBrowserDataDir;
+}
+std::string BundledFontPath() {
+    return kBrowserFontPath;
+}
 
 std::string PreferredLanguage() {
     char tag[72] = {};
     EM_ASM(
         {
-            var n = typeof navigator !== "undefined" ? navigator : {};
+            var n = typeof navigator != = "undefined" ? navigator : {};
             var tag = (n.languages && n.languages[0]) || n.language || "";
             stringToUTF8(String(tag).slice(0, 64), $0, $1);
         },
@@ -74,10 +81,13 @@ std::string PreferredLanguage() {
 void SetPageLanguage(const std::string& code) {
     EM_ASM(
         {
-            var page = typeof window !== "undefined" ? window.BallstreamPage : undefined;
-            if (page && typeof page.setLanguage === "function") {
-                try { page.setLanguage(UTF8ToString($0)); }
-                catch (e) { console.warn("page: setLanguage failed", e); }
+            var page = typeof window != = "undefined" ? window.BallstreamPage : undefined;
+            if (page&& typeof page.setLanguage == = "function") {
+                try {
+                    page.setLanguage(UTF8ToString($0));
+                } catch (e) {
+                    console.warn("page: setLanguage failed", e);
+                }
             }
         },
         code.c_str());
@@ -86,8 +96,11 @@ void SetPageLanguage(const std::string& code) {
 void Vibrate(int milliseconds) {
     EM_ASM(
         {
-            if (typeof navigator !== "undefined" && navigator.vibrate) {
-                try { navigator.vibrate($0); } catch (e) {}
+            if (typeof navigator != = "undefined" && navigator.vibrate) {
+                try {
+                    navigator.vibrate($0);
+                } catch (e) {
+                }
             }
         },
         milliseconds);
@@ -106,9 +119,13 @@ void SendAnalyticsLine(const std::string& json) {
         {
             var text = UTF8ToString($0);
             console.info("[analytics] " + text);
-            if (typeof window !== "undefined" && typeof window.BallstreamAnalytics === "function") {
-                try { window.BallstreamAnalytics(JSON.parse(text)); }
-                catch (e) { console.warn("analytics hook failed", e); }
+            if (typeof window != = "undefined" && typeof window.BallstreamAnalytics ==
+                = "function") {
+                try {
+                    window.BallstreamAnalytics(JSON.parse(text));
+                } catch (e) {
+                    console.warn("analytics hook failed", e);
+                }
             }
         },
         json.c_str());
@@ -118,8 +135,8 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
              const std::string& key) {
     int ok = EM_ASM_INT(
         {
-            var host = typeof window !== "undefined" ? window.BallstreamHost : undefined;
-            if (!host || typeof host.pay !== "function") return 0;
+            var host = typeof window != = "undefined" ? window.BallstreamHost : undefined;
+            if (!host || typeof host.pay != = "function") return 0;
             try {
                 host.pay($0, UTF8ToString($1), UTF8ToString($2), UTF8ToString($3));
             } catch (e) {
@@ -134,9 +151,15 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
 
 #else  // the desktop
 
-bool IsBrowser() { return false; }
-std::string DefaultDataDirectory() { return DefaultDataDir(); }
-std::string BundledFontPath() { return {}; }
+bool IsBrowser() {
+    return false;
+}
+std::string DefaultDataDirectory() {
+    return DefaultDataDir();
+}
+std::string BundledFontPath() {
+    return {};
+}
 std::string PreferredLanguage() {
     // The order in which the C library itself picks the language of messages.
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -149,11 +172,17 @@ void SetPageLanguage(const std::string&) {}
 void Vibrate(int) {}
 void PersistFiles() {}
 void SendAnalyticsLine(const std::string&) {}
-bool PagePay(float, const std::string&, const std::string&, const std::string&) { return false; }
+bool PagePay(float, const std::string&, const std::string&, const std::string&) {
+    return false;
+}
 
 #endif
 
-int persistStarted() { return g_persistStarted; }
-int persistFinished() { return g_persistFinished; }
+int persistStarted() {
+    return g_persistStarted;
+}
+int persistFinished() {
+    return g_persistFinished;
+}
 
 }  // namespace engine::platform

@@ -12,7 +12,7 @@
 namespace engine {
 
 class PlayerPrefs {
-  public:
+public:
     /// Makes `store` the one the calls below use (nullptr: none). The caller keeps
     /// ownership and must clear it (SetStore(nullptr)) before destroying the store.
     static void SetStore(PrefStore* store);
@@ -42,7 +42,7 @@ class PlayerPrefs {
         return s ? s->Transaction(std::forward<Fn>(fn)) : false;
     }
 
-  private:
+private:
     /// The current store, or nullptr after logging one error naming `operation`.
     static PrefStore* Require(const char* operation);
 };

@@ -71,7 +71,7 @@ struct PrefEntry {
 std::string DefaultDataDir();
 
 class PrefStore {
-  public:
+public:
     /// The store file's name inside the data directory.
     static constexpr const char* kFileName = "prefs.sqlite";
 
@@ -149,7 +149,9 @@ class PrefStore {
     /// Called after every change that became durable: a write or delete outside a
     /// transaction, and the commit of an outermost transaction (not after a rollback). The
     /// browser build copies the file into the browser's storage from here.
-    void SetCommitListener(std::function<void()> listener) { commitListener_ = std::move(listener); }
+    void SetCommitListener(std::function<void()> listener) {
+        commitListener_ = std::move(listener);
+    }
 
     /// The file that takes the changes, or an empty string when none does (the store lives
     /// in memory, perhaps with values read from a file it cannot write).
@@ -220,8 +222,8 @@ private:
     std::string troubleReason_;
     std::function<void(StorageTrouble)> troubleListener_;
     int setAsideRows_ = 0;
-    std::vector<bool> levelFailed_;  ///< one entry per open transaction level
-    bool fileInGroup_ = false;       ///< the file holds the open group's levels too
+    std::vector<bool> levelFailed_;                 ///< one entry per open transaction level
+    bool fileInGroup_ = false;                      ///< the file holds the open group's levels too
     std::set<std::string, std::less<>> dirty_;      ///< keys whose change the file has not taken
     bool dirtyAll_ = false;                         ///< the file is to be rewritten whole
     std::set<std::string, std::less<>> groupKeys_;  ///< keys the open group changed

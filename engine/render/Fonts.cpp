@@ -42,7 +42,9 @@ FontState& state() {
 /// answers every query with its best substitute).
 #ifdef __EMSCRIPTEN__
 // The browser build has no fontconfig and ships its font (platform::BundledFontPath).
-std::string SearchFontconfig() { return {}; }
+std::string SearchFontconfig() {
+    return {};
+}
 #else
 std::string SearchFontconfig() {
     std::string found;

@@ -11,7 +11,11 @@ static std::vector<GuiLabel>& Queue() {
 void ImmediateGui::Label(std::string text, Color color, int fontSize) {
     Queue().push_back({std::move(text), color, fontSize});
 }
-const std::vector<GuiLabel>& ImmediateGui::Labels() { return Queue(); }
-void ImmediateGui::Clear() { Queue().clear(); }
+const std::vector<GuiLabel>& ImmediateGui::Labels() {
+    return Queue();
+}
+void ImmediateGui::Clear() {
+    Queue().clear();
+}
 
 }  // namespace engine

@@ -481,7 +481,8 @@ void RenderModule::DrawGuiLabels() {
     int y = static_cast<int>(std::lround(box_.top));
     for (const GuiLabel& label : ImmediateGui::Labels()) {
         if (label.text.empty()) continue;
-        TTF_Font* font = Fonts::Get(std::max(1, static_cast<int>(label.fontSize * scale + 0.5f)), false);
+        TTF_Font* font =
+            Fonts::Get(std::max(1, static_cast<int>(label.fontSize * scale + 0.5f)), false);
         if (!font) return;
         SDL_Color c{ToByte(label.color.r), ToByte(label.color.g), ToByte(label.color.b),
                     ToByte(label.color.a)};

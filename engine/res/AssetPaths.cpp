@@ -45,8 +45,12 @@ std::string& RootRef() {
 
 }  // namespace
 
-const std::string& AssetPaths::Root() { return RootRef(); }
-void AssetPaths::SetRoot(std::string root) { RootRef() = std::move(root); }
+const std::string& AssetPaths::Root() {
+    return RootRef();
+}
+void AssetPaths::SetRoot(std::string root) {
+    RootRef() = std::move(root);
+}
 
 std::string AssetPaths::SearchOrder() {
     std::string order;

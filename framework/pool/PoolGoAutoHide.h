@@ -9,7 +9,7 @@
 class PoolGoAutoHide : public engine::Component {
     BS_COMPONENT(PoolGoAutoHide)
 
-  public:
+public:
     /// Cancels any pending return, then schedules HideMySelf after `_Timer` seconds of
     /// game time (the delay stands still while the game is paused).
     void StartAutoHide(const std::string& _GoName, float _Timer);
@@ -21,7 +21,7 @@ class PoolGoAutoHide : public engine::Component {
     float autoHideTimer() const { return _autoHideTimer; }
     const std::string& goName() const { return _goName; }
 
-  private:
+private:
     float _autoHideTimer = 0.0f;  ///< delay of the pending return
     std::string _goName;          ///< the pool to return to
 };

@@ -19,7 +19,7 @@
 class QPoolSingleton : public MonoSingleton<QPoolSingleton> {
     BS_COMPONENT(QPoolSingleton)
 
-  public:
+public:
     /// One pool: a component on the pool's container object, holding copies of one
     /// template. Each object it made is either out (active, in the true list and in the
     /// age map) or in the pool (inactive, in the false list). Objects that somebody else
@@ -27,7 +27,7 @@ class QPoolSingleton : public MonoSingleton<QPoolSingleton> {
     class SpawnPool : public engine::Component {
         BS_COMPONENT(SpawnPool)
 
-      public:
+    public:
         SpawnPool() = default;
         /// A copy is an uninitialised pool: the objects of a pool belong to it alone.
         SpawnPool(const SpawnPool& o) : engine::Component(o) {}
@@ -77,7 +77,7 @@ class QPoolSingleton : public MonoSingleton<QPoolSingleton> {
         /// The age of an object that is out (objects handed out after it), or -1.
         int AgeOf(const engine::GameObject* _Go) const;
 
-      private:
+    private:
         using GoList = std::vector<engine::Ref<engine::GameObject>>;
         /// Drops objects that the runtime has destroyed from every list.
         void Prune();
@@ -138,7 +138,7 @@ class QPoolSingleton : public MonoSingleton<QPoolSingleton> {
 
     std::string uuid;  ///< not used
 
-  private:
+private:
     /// The pool of a name, or null with the error "没有叫:" + name + "的对象".
     SpawnPool* PoolOrLog(const std::string& _GoName) const;
     void CreatePool(const std::string& _GoName, int _MaxCount, const engine::GameObject* _Template,

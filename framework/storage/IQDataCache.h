@@ -3,7 +3,7 @@
 #pragma once
 
 class IQDataCache {
-  public:
+public:
     virtual ~IQDataCache() = default;
     /// Writes the cache's data to the preference store.
     virtual void Save() = 0;

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 
 class QIOHelper {
-  public:
+public:
     /// Stores SerializeObject(pObject) as a string under `_Key`, then flushes. `T` is any
     /// type nlohmann-json can serialise (to_json or NLOHMANN_DEFINE_TYPE_*).
     template <class T>
@@ -60,7 +60,7 @@ class QIOHelper {
     /// The inverse: '+' is a space, %XX a byte; a '%' not followed by two hex digits stays.
     static std::string UrlDecode(std::string_view text);
 
-  private:
+private:
     template <class T>
     static std::optional<T> Deserialize(const std::string& escaped, const std::string& context) {
         try {

@@ -17,7 +17,7 @@
 class QSaveSingleton : public Singleton<QSaveSingleton> {
     friend class Singleton<QSaveSingleton>;
 
-  public:
+public:
     using Factory = std::function<std::unique_ptr<IQDataCache>()>;
     struct Registration {
         std::type_index type;
@@ -56,7 +56,7 @@ class QSaveSingleton : public Singleton<QSaveSingleton> {
     /// How many data-cache classes were found when the registry was built.
     int lenth() const { return _lenth; }
 
-  private:
+private:
     QSaveSingleton();
 
     /// Insertion-ordered: the order of every walk.

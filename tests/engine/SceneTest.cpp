@@ -50,7 +50,8 @@ TEST_F(SceneTest, CallbacksInOrderAndStartBeforeFirstFixedUpdate) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
     calls.clear();
     rt.Advance(2);  // two frames of 1/60 s: the first fixed step falls in the second frame
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "a.Update", "a.FixedUpdate", "a.Update"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a.Start", "a.Update", "a.FixedUpdate", "a.Update"}));
 }
 
 TEST_F(SceneTest, InactiveObjectsGetNoCallbacksUntilActivated) {

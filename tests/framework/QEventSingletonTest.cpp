@@ -42,13 +42,13 @@ struct SelfRemover {
 
 class ListeningCtr : public Component {
     BS_COMPONENT(ListeningCtr)
-  public:
+public:
     int heard = 0;
     void Hear() { ++heard; }
 };
 
 class QEventSingletonTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ResetSingletonsForTests();
         bus = QEventSingleton::Instance();

@@ -20,7 +20,7 @@ using namespace engine;
 namespace {
 
 class QPoolTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Random::Seed(7);
         pools = QPoolSingleton::Instance();

@@ -16,16 +16,16 @@ class TestMonoCtr : public MonoSingleton<TestMonoCtr> {
 };
 
 class CountedService : public Singleton<CountedService> {
-  public:
+public:
     static inline int constructed = 0;
 
-  private:
+private:
     friend class Singleton<CountedService>;
     CountedService() { ++constructed; }
 };
 
 class PublicService : public Singleton<PublicService> {
-  public:
+public:
     PublicService() = default;
 };
 

@@ -42,7 +42,8 @@ TEST_F(BlockFixture, ColourStepsFollowTheShareOfTheLine) {
     const auto& skin = w.creator->blockColors;
     b->SetColors(skin, 10, 0);
     // count -> colour index for a line worth 10 (comparisons against 1, 2, 3.5 and 5).
-    const std::pair<int, int> steps[] = {{6, 4}, {5, 4}, {4, 3}, {3, 2}, {2, 2}, {1, 1}, {0, 0}, {-3, 0}};
+    const std::pair<int, int> steps[] = {{6, 4}, {5, 4}, {4, 3}, {3, 2},
+                                         {2, 2}, {1, 1}, {0, 0}, {-3, 0}};
     for (auto [count, index] : steps) {
         b->Count(count);
         b->SetColors();
@@ -120,7 +121,8 @@ TEST_F(BlockFixture, BossPaysThreeStarsNotOnePlusThree) {
 
 TEST_F(BlockFixture, BreakEffectPerSkin) {
     Block* b = Make(0, SpecialType::none);
-    const std::pair<int, int> effectOf[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 4}, {7, 2}, {8, 3}};
+    const std::pair<int, int> effectOf[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
+                                            {5, 5}, {6, 4}, {7, 2}, {8, 3}};
     for (auto [skin, effect] : effectOf) {
         b->SetEffect(skin);
         EXPECT_EQ(b->effectTemplate.get(),
@@ -142,7 +144,8 @@ TEST_F(BlockFixture, SkinThreeEffectKeepsItsColoursSkinEightIsTinted) {
         w.rt.Advance(1);
         engine::GameObject* effect = w.rt.scene().Find("Effect_3(Clone)");
         EXPECT_NE(effect, nullptr);
-        engine::Color c = effect ? effect->GetComponent<engine::ParticleSystem>()->startColor : engine::Color();
+        engine::Color c =
+            effect ? effect->GetComponent<engine::ParticleSystem>()->startColor : engine::Color();
         if (effect) w.rt.scene().DestroyImmediate(effect);
         return c;
     };

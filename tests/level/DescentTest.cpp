@@ -21,7 +21,8 @@ TEST(DescentTest, LineMovesBySpeedTimesStepAndStopsAtZero) {
     const float blockY0 = blocks.front()->transform().position().y;
     w.rt.Advance(50, 50.0);  // one second: 50 physics steps of 0.02 s
     EXPECT_NEAR(line->transform().position().y, y0 - 0.3f, 1e-3);
-    EXPECT_NEAR(blocks.front()->transform().position().y, blockY0 - 0.3f, 1e-3) << "the blocks ride along";
+    EXPECT_NEAR(blocks.front()->transform().position().y, blockY0 - 0.3f, 1e-3)
+        << "the blocks ride along";
     w.gm->blockSetSpeed = 0.0f;  // frozen, failed or stopped
     const float y1 = line->transform().position().y;
     w.rt.Advance(50, 50.0);

@@ -81,8 +81,10 @@ struct LevelWorld {
         gm->LineNum = 0;
         gm->currentWave = 1;
         creator = rt.scene().CreateObject("CreateCtr")->AddComponent<CreateCtr>();
-        for (const char* path : {"Prefabs/Blocks/Cube", "Prefabs/Blocks/Circle", "Prefabs/Blocks/Hexagon"})
-            creator->blockTemplates.push_back(engine::Resources::LoadPrefab(path)->GetComponent<Block>());
+        for (const char* path :
+             {"Prefabs/Blocks/Cube", "Prefabs/Blocks/Circle", "Prefabs/Blocks/Hexagon"})
+            creator->blockTemplates.push_back(
+                engine::Resources::LoadPrefab(path)->GetComponent<Block>());
         creator->stepX = kStepX;
         creator->blockColors = SetColor::DefaultColors(0);
     }

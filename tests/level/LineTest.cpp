@@ -42,7 +42,8 @@ TEST(LineTest, OpeningLinesStackDownFromUnderTheTopBar) {
         EXPECT_EQ(line->name, std::to_string(serial));
         EXPECT_EQ(line->transform().parent(), &w.creator->transform());
         EXPECT_NEAR(line->transform().position().x, x, 1e-5);
-        EXPECT_NEAR(line->transform().position().y, top - LevelWorld::kPitch * (3 - serial), 1e-4) << serial;
+        EXPECT_NEAR(line->transform().position().y, top - LevelWorld::kPitch * (3 - serial), 1e-4)
+            << serial;
         EXPECT_NE(line->GetComponent<BlockSetCtr>(), nullptr);
     }
     for (int serial = 1; serial <= 2; ++serial) {
@@ -57,8 +58,8 @@ TEST(LineTest, OpeningLinesStackDownFromUnderTheTopBar) {
             EXPECT_NEAR(b->transform().localPosition().x, 0.06f + k * LevelWorld::kPitch, 1e-5);
             EXPECT_NEAR(b->transform().localScale().x, LevelWorld::kStepX, 1e-5);
             // Centred 0.06 + stepX/2 + k * W/7 from the screen's left edge.
-            EXPECT_NEAR(b->transform().position().x, -4.5f + 0.06f + LevelWorld::kStepX / 2 + k * LevelWorld::kPitch,
-                        1e-4);
+            EXPECT_NEAR(b->transform().position().x,
+                        -4.5f + 0.06f + LevelWorld::kStepX / 2 + k * LevelWorld::kPitch, 1e-4);
         }
     }
     auto third = LevelWorld::BlocksOf(w.Line(3));
@@ -82,7 +83,8 @@ TEST(LineTest, OrdinaryLinesKeepColumnOrderAndValue) {
         EXPECT_EQ(Sum(blocks), w.gm->SumBlockValue()) << "seed " << seed;
         EXPECT_LE(Specials(blocks).size(), 1u) << "lines 5 to 8 have at most one special";
         for (size_t k = 1; k < blocks.size(); ++k)
-            EXPECT_LT(LevelWorld::ColumnOf(blocks[k - 1]), LevelWorld::ColumnOf(blocks[k])) << "seed " << seed;
+            EXPECT_LT(LevelWorld::ColumnOf(blocks[k - 1]), LevelWorld::ColumnOf(blocks[k]))
+                << "seed " << seed;
         for (Block* b : blocks) EXPECT_NE(b->_st, SpecialType::buff);
     }
 }
@@ -103,7 +105,8 @@ TEST(LineTest, BossLineHasTheBossBetweenTwoRows) {
                 boss.push_back(b);
                 continue;
             }
-            int row = static_cast<int>(std::lround(b->transform().localPosition().y / LevelWorld::kPitch));
+            int row = static_cast<int>(
+                std::lround(b->transform().localPosition().y / LevelWorld::kPitch));
             ASSERT_TRUE(row == 0 || row == 1);
             rows[row].push_back(b);
         }

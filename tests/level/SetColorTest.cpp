@@ -95,7 +95,8 @@ TEST_F(SetColorTest, BadLinesFallBackToTheBuiltInPaletteAndNameTheLine) {
         {"short line", NineLines("#111111|#222222|#333333|#444444"), 0, "color 第1行"},
         {"unreadable entry", NineLines("#111111|#222222|zz|#444444|#555555"), 0, "color 第1行"},
         {"empty entry", NineLines("#111111||#333333|#444444|#555555"), 0, "color 第1行"},
-        {"empty line", "#111111|#222222|#333333|#444444|#555555\n" + NineLines(""), 1, "color 第2行"},
+        {"empty line", "#111111|#222222|#333333|#444444|#555555\n" + NineLines(""), 1,
+         "color 第2行"},
     };
     for (const Case& c : cases) {
         ResetSingletonsForTests();
@@ -104,7 +105,8 @@ TEST_F(SetColorTest, BadLinesFallBackToTheBuiltInPaletteAndNameTheLine) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged)) << c.name;
         ASSERT_TRUE(table()->colorDic.count(c.badSkin)) << c.name;
         EXPECT_EQ(table()->colorDic[c.badSkin], SetColor::DefaultColors(c.badSkin)) << c.name;
-        for (int skin = 0; skin < 9; ++skin) EXPECT_GE(table()->colorDic[skin].size(), 5u) << c.name;
+        for (int skin = 0; skin < 9; ++skin)
+            EXPECT_GE(table()->colorDic[skin].size(), 5u) << c.name;
     }
 }
 
@@ -126,9 +128,11 @@ TEST_F(SetColorTest, ShippedResourceHasNineBrightSkins) {
     ASSERT_EQ(table()->colorDic.size(), 9u);
     for (const auto& [skin, colors] : table()->colorDic) {
         ASSERT_GE(colors.size(), 5u) << skin;
-        EXPECT_EQ(colors, SetColor::DefaultColors(skin)) << "built-in palette matches the resource, skin " << skin;
+        EXPECT_EQ(colors, SetColor::DefaultColors(skin))
+            << "built-in palette matches the resource, skin " << skin;
         for (const Color& c : colors) {
-            // Bright enough to read against the block's dark face (about a fifth of its own colour).
+            // Bright enough to read against the block's dark face (about a fifth of its own
+            // colour).
             float brightest = std::max({c.r, c.g, c.b});
             EXPECT_GE(brightest, 0.85f) << skin;
             EXPECT_EQ(c.a, 1.0f);

@@ -211,7 +211,8 @@ TEST(SweptBallTest, ItsRigidbodyDestroyedAloneLeavesTheCircleStanding) {
         w.Step(3);
         ASSERT_EQ(ball->GetComponent<Rigidbody2D>(), nullptr);
         const Vector2 at = ball->transform().position();
-        EXPECT_EQ(Physics2D::OverlapPoint(at), ball->GetComponent<CircleCollider2D>()) << integrator;
+        EXPECT_EQ(Physics2D::OverlapPoint(at), ball->GetComponent<CircleCollider2D>())
+            << integrator;
         w.Step(3);
         EXPECT_EQ(ball->transform().position(), at) << integrator;
     }

@@ -12,7 +12,7 @@ namespace prefs_test {
 
 /// A fresh directory under the system's temporary directory, removed on destruction.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ballstream-prefs-XXXXXX").string();
@@ -30,7 +30,7 @@ class TempDir {
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     std::string storeFile() const { return file("prefs.sqlite"); }
 
-  private:
+private:
     std::string path_;
 };
 

@@ -68,10 +68,12 @@ TEST(GameDataAnalysisTest, WritesStartLoginEventsAndEndAsJsonLines) {
     EXPECT_EQ(lines[4]["name"], "点击按钮");
     EXPECT_EQ(lines[4]["params"], (nlohmann::json{{"按钮名称", "双倍金币"}}));
     EXPECT_EQ(lines[5]["name"], "purchase");
-    EXPECT_EQ(lines[5]["params"], (nlohmann::json{{"item", "金币"}, {"count", 300}, {"price", 6.0}}));
+    EXPECT_EQ(lines[5]["params"],
+              (nlohmann::json{{"item", "金币"}, {"count", 300}, {"price", 6.0}}));
     EXPECT_EQ(lines[6]["name"], "end");
-    for (const char* line : {"Login ======> ", "访问界面 ======> 开始界面", "点击界面 ======> 结算界面",
-                             "点击了按钮 ======> 双倍金币", "购买道具 ======> 金币:300:6", "onDestroy"})
+    for (const char* line :
+         {"Login ======> ", "访问界面 ======> 开始界面", "点击界面 ======> 结算界面",
+          "点击了按钮 ======> 双倍金币", "购买道具 ======> 金币:300:6", "onDestroy"})
         EXPECT_EQ(log.Count(LogLevel::Info, line), 1) << line;
 
     // The device identifier is kept: a second session logs in with the same one.
@@ -88,8 +90,9 @@ TEST(GameDataAnalysisTest, ASinkTakesTheSameLinesAndNoFileIsWritten) {
     client.SendEvent("进入页面", {{"界面名称", "开始界面"}});
     ASSERT_EQ(lines.size(), 2u);
     const nlohmann::json start = nlohmann::json::parse(lines[0]);
-    EXPECT_EQ(start["params"], (nlohmann::json{{"appKey", MaskSecret("0123456789ABCDEF0123456789ABCDEF")},
-                                               {"channel", "web"}}));
+    EXPECT_EQ(start["params"],
+              (nlohmann::json{{"appKey", MaskSecret("0123456789ABCDEF0123456789ABCDEF")},
+                              {"channel", "web"}}));
     EXPECT_EQ(nlohmann::json::parse(lines[1])["params"]["界面名称"], "开始界面");
     EXPECT_EQ(lines[1].find('\n'), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/analytics.jsonl"));

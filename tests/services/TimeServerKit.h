@@ -19,13 +19,14 @@ namespace services_test {
 class TimeServer {
 public:
     explicit TimeServer(std::string body) : body_(std::move(body)) {
-        server_.Get("/cgi-bin/cgi_svrtime", [this](const httplib::Request&, httplib::Response& res) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            // A held answer waits for Release (at most 5 s, so a failing test still ends).
-            released_.wait_for(lock, std::chrono::seconds(5), [this] { return !hold_; });
-            ++served_;
-            res.set_content(body_, "text/plain");
-        });
+        server_.Get(
+            "/cgi-bin/cgi_svrtime", [this](const httplib::Request&, httplib::Response& res) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                // A held answer waits for Release (at most 5 s, so a failing test still ends).
+                released_.wait_for(lock, std::chrono::seconds(5), [this] { return !hold_; });
+                ++served_;
+                res.set_content(body_, "text/plain");
+            });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         for (int i = 0; i < 2000 && !server_.is_running(); ++i)

@@ -72,7 +72,9 @@ public:
     }
 };
 
-bool Shown(const Ref<Text>& t) { return t && t->gameObject()->activeInHierarchy(); }
+bool Shown(const Ref<Text>& t) {
+    return t && t->gameObject()->activeInHierarchy();
+}
 bool Grey(const Ref<Button>& b) {
     return b->gameObject()->GetComponent<Image>()->material == kGrayMaterial;
 }
@@ -321,7 +323,9 @@ TEST(UpgradeScreenTest, DoubleAttributesButtonIsOffWhileTheyAreBought) {
 TEST(SettlementScreenTest, LeavingThroughTheBackgroundSavesAndReportsThePage) {
     CheckLeavingSaves<SettlementUICtr>(true);
 }
-TEST(UpgradeScreenTest, LeavingThroughTheBackgroundSaves) { CheckLeavingSaves<UpgradeUICtr>(false); }
+TEST(UpgradeScreenTest, LeavingThroughTheBackgroundSaves) {
+    CheckLeavingSaves<UpgradeUICtr>(false);
+}
 
 TEST(SettlementScreenTest, TheStarShopOpensOverItAndClosingItPaysNothingMore) {
     ScreenWorld w;

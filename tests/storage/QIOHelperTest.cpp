@@ -23,7 +23,7 @@ struct Reward {
 
 /// A store in a temporary directory, current for PlayerPrefs while the fixture lives.
 class QIOHelperTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { PlayerPrefs::SetStore(&store); }
     void TearDown() override { PlayerPrefs::SetStore(nullptr); }
     prefs_test::TempDir dir;

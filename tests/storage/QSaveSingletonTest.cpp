@@ -45,7 +45,7 @@ std::vector<std::string> TakeCalls() {
 }
 
 class QSaveSingletonTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ResetSingletonsForTests();
         TakeCalls();

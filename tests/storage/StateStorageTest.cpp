@@ -12,7 +12,7 @@ using List = std::vector<std::string>;
 namespace {
 
 class StateStorageTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { PlayerPrefs::SetStore(&store); }
     void TearDown() override { PlayerPrefs::SetStore(nullptr); }
     PrefStore store;

@@ -18,10 +18,11 @@ struct WebStore : StoreScene {
     WebHost* web = nullptr;
 
     WebStore() : StoreScene(false) {
-        auto host = std::make_unique<WebHost>(HostModule::Of(rt), [this](const HostPurchaseRequest& r) {
-            forwarded.push_back(r);
-            return pageHasHost;
-        });
+        auto host =
+            std::make_unique<WebHost>(HostModule::Of(rt), [this](const HostPurchaseRequest& r) {
+                forwarded.push_back(r);
+                return pageHasHost;
+            });
         web = host.get();
         HostModule::Of(rt).SetApplication(std::move(host));
         bridge = rt.scene().CreateObject("SDKManager")->AddComponent<SDKManager>();
