@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -583,41 +584,154 @@ sqlite3_stmt* PrefStore::FindRow(std::string_view key) const {
     return nullptr;
 }
 
-std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+namespace {
+
+/// A stored value read as the kind `want`: the value itself when the row holds that kind, its
+/// nearest sound value when it holds another (1.0 as 1, "1500" as 1500, an integer past the
+/// 32-bit range as the nearest end of it), nothing when it holds no value of that kind.
+struct ReadValue {
+    std::variant<std::int32_t, float, std::string> value;
+    bool sound = false;      ///< a value could be read
+    bool converted = false;  ///< it is not what the row holds as its kind says
+};
+
+std::int32_t ClampToInt(double v) {
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    if (v <= lo) return std::numeric_limits<std::int32_t>::min();
+    if (v >= hi) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::nearbyint(v));  // halves to the even neighbour
+}
+
+std::int32_t ClampToInt(sqlite3_int64 v) {
+    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
+float ClampToFloat(double v) {
+    constexpr double hi = std::numeric_limits<float>::max();
+    return v >= hi ? std::numeric_limits<float>::max()
+           : v <= -hi ? -std::numeric_limits<float>::max()
+                      : static_cast<float>(v);
+}
+
+/// A whole number or a decimal one written as text (spaces around it allowed): true with the
+/// number as an integer when it is one (clamped to 64 bits) or as a real otherwise.
+bool ParseNumber(const std::string& text, bool& isInteger, sqlite3_int64& i, double& d) {
+    const char* begin = text.c_str();
+    while (std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+    if (*begin == '\0') return false;
+    auto restIsSpace = [](const char* p) {
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        return *p == '\0';
+    };
+    char* end = nullptr;
+    errno = 0;
+    const long long asInt = std::strtoll(begin, &end, 10);
+    if (end != begin && restIsSpace(end)) {
+        isInteger = true;
+        i = asInt;  // strtoll saturates at the ends of its range (ERANGE)
+        return true;
+    }
+    errno = 0;
+    const double asReal = std::strtod(begin, &end);
+    if (end == begin || !restIsSpace(end) || std::isnan(asReal)) return false;
+    isInteger = false;
+    d = asReal;
+    return true;
+}
+
+ReadValue ReadAs(sqlite3_stmt* st, int kindCol, int valueCol, PrefKind want) {
+    ReadValue out;
+    const bool sameKind = ColumnText(st, kindCol) == PrefKindName(want);
+    const int type = sqlite3_column_type(st, valueCol);
+    bool isInteger = type == SQLITE_INTEGER;
+    sqlite3_int64 i = sqlite3_column_int64(st, valueCol);
+    double d = sqlite3_column_double(st, valueCol);
+    bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    if (type == SQLITE_TEXT && want != PrefKind::String)
+        number = ParseNumber(ColumnText(st, valueCol), isInteger, i, d);
+    switch (want) {
+        case PrefKind::Int:
+            if (!number) return out;
+            out.value = isInteger ? ClampToInt(i) : ClampToInt(d);
+            out.converted = !sameKind || !isInteger || type != SQLITE_INTEGER ||
+                            std::get<std::int32_t>(out.value) != i;
+            break;
+        case PrefKind::Float:
+            if (!number) return out;
+            out.value = ClampToFloat(isInteger ? static_cast<double>(i) : d);
+            out.converted = !sameKind || type == SQLITE_TEXT ||
+                            std::fabs(isInteger ? static_cast<double>(i) : d) >
+                                static_cast<double>(std::numeric_limits<float>::max());
+            break;
+        case PrefKind::String:
+            if (type == SQLITE_TEXT) {
+                out.value = ColumnText(st, valueCol);
+            } else if (type == SQLITE_INTEGER) {
+                out.value = std::to_string(i);
+            } else if (type == SQLITE_FLOAT) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.15g", d);
+                out.value = std::string(buf);
+            } else {
+                return out;
+            }
+            out.converted = !sameKind || type != SQLITE_TEXT;
+            break;
+    }
+    out.sound = true;
+    return out;
+}
+
+/// How a stored value appears in a log line: its type and, for a short one, itself.
+std::string Describe(sqlite3_stmt* st, int kindCol, int valueCol) {
+    const char* type = sqlite3_column_type(st, valueCol) == SQLITE_INTEGER ? "an integer"
+                       : sqlite3_column_type(st, valueCol) == SQLITE_FLOAT ? "a real"
+                       : sqlite3_column_type(st, valueCol) == SQLITE_TEXT  ? "a text"
+                                                                           : "a blob";
+    std::string value;
+    if (sqlite3_column_type(st, valueCol) != SQLITE_BLOB) {
+        value = ColumnText(st, valueCol);
+        if (value.size() > 40) value = value.substr(0, 40) + "…";
+        value = " (" + value + ")";
+    }
+    return "a \"" + ColumnText(st, kindCol) + "\" row holding " + type + value;
+}
+
+}  // namespace
+
+template <class T>
+T PrefStore::Read(std::string_view key, PrefKind want, T defaultValue) const {
     sqlite3_stmt* st = FindRow(key);
     if (!st) return defaultValue;
     ResetOnExit reset{st};
-    if (ColumnText(st, 0) != "int") return defaultValue;
-    if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
-        sqlite3_int64 v = sqlite3_column_int64(st, 1);
-        if (v >= std::numeric_limits<std::int32_t>::min() &&
-            v <= std::numeric_limits<std::int32_t>::max())
-            return static_cast<std::int32_t>(v);
+    const ReadValue got = ReadAs(st, 0, 1, want);
+    if (got.sound && !got.converted) return std::get<T>(got.value);
+    // Once for each key: a value read on every frame must not fill the log.
+    if (warned_.find(key) == warned_.end()) {
+        warned_.emplace(key);
+        if (got.sound)
+            Log::Warning("prefs: " + Str(key) + " is " + Describe(st, 0, 1) + ", read as the " +
+                         PrefKindName(want) + " value nearest to it");
+        else
+            Log::Warning("prefs: " + Str(key) + " is " + Describe(st, 0, 1) + ", which holds no " +
+                         PrefKindName(want) + " value; reading the default");
     }
-    Log::Warning("prefs: " + Str(key) + " holds a broken int value, reading the default");
-    return defaultValue;
+    return got.sound ? std::get<T>(got.value) : defaultValue;
+}
+
+std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    return Read<std::int32_t>(key, PrefKind::Int, defaultValue);
 }
 
 float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
-    sqlite3_stmt* st = FindRow(key);
-    if (!st) return defaultValue;
-    ResetOnExit reset{st};
-    if (ColumnText(st, 0) != "float") return defaultValue;
-    int type = sqlite3_column_type(st, 1);
-    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
-        return static_cast<float>(sqlite3_column_double(st, 1));
-    Log::Warning("prefs: " + Str(key) + " holds a broken float value, reading the default");
-    return defaultValue;
+    return Read<float>(key, PrefKind::Float, defaultValue);
 }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    sqlite3_stmt* st = FindRow(key);
-    if (!st) return Str(defaultValue);
-    ResetOnExit reset{st};
-    if (ColumnText(st, 0) != "string") return Str(defaultValue);
-    if (sqlite3_column_type(st, 1) == SQLITE_TEXT) return ColumnText(st, 1);
-    Log::Warning("prefs: " + Str(key) + " holds a broken string value, reading the default");
-    return Str(defaultValue);
+    return Read<std::string>(key, PrefKind::String, Str(defaultValue));
 }
 
 bool PrefStore::HasKey(std::string_view key) const {
@@ -913,23 +1027,13 @@ std::vector<PrefEntry> PrefStore::AllValues() const {
         PrefEntry e;
         e.key = ColumnText(st, 0);
         const std::string kind = ColumnText(st, 1);
-        const int type = sqlite3_column_type(st, 2);
-        const sqlite3_int64 i = sqlite3_column_int64(st, 2);
-        if (kind == "int" && type == SQLITE_INTEGER &&
-            i >= std::numeric_limits<std::int32_t>::min() &&
-            i <= std::numeric_limits<std::int32_t>::max()) {
-            e.kind = PrefKind::Int;
-            e.value = static_cast<std::int32_t>(i);
-        } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            e.kind = PrefKind::Float;
-            e.value = static_cast<float>(sqlite3_column_double(st, 2));
-        } else if (kind == "string" && type == SQLITE_TEXT) {
-            e.kind = PrefKind::String;
-            e.value = ColumnText(st, 2);
-        } else {
+        e.kind = kind == "float" ? PrefKind::Float : kind == "string" ? PrefKind::String : PrefKind::Int;
+        const ReadValue got = ReadAs(st, 1, 2, e.kind);
+        if (!got.sound) {
             Log::Warning("prefs: " + e.key + " holds a broken " + kind + " value, left out");
             continue;
         }
+        e.value = got.value;
         out.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) Log::Error(std::string("prefs: listing failed: ") + sqlite3_errmsg(db_));

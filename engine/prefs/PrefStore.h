@@ -9,7 +9,10 @@
 //         value NOT NULL)
 //
 // An "int" row holds an integer (32-bit range), a "float" row a real (or an integer), a
-// "string" row text. Anything else found in a row reads as the caller's default.
+// "string" row text. A value of another type (a tool's or an older game's) reads as its
+// nearest sound value: 1.0 as 1, "1500" as 1500, an integer past the 32-bit range as the
+// nearest end of it, 42 as "42", with one warning a key; one that holds no value of the
+// kind asked for (a word asked for as a number, a blob) reads as the caller's default.
 //
 // The values live in memory, in a copy of the table that every read is answered from; every
 // change goes to the file first (which may refuse it, and then nothing changes) and then to
@@ -88,7 +91,8 @@ public:
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
 
-    /// The value under `key`, or `defaultValue` when the key is absent or holds another kind.
+    /// The value under `key`, or `defaultValue` when the key is absent or holds nothing that
+    /// reads as the kind asked for (see the top of this file for values of another kind).
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
@@ -197,6 +201,10 @@ private:
     /// Runs `op` on `db` with its statements: SQLite's result code.
     int Apply(sqlite3* db, const Statements& st, const Op& op);
     sqlite3_stmt* FindRow(std::string_view key) const;
+    /// The value under `key` as the kind `want` (its nearest sound value when the row holds
+    /// another type), or `defaultValue`; a value not of its own kind is logged once a key.
+    template <class T>
+    T Read(std::string_view key, PrefKind want, T defaultValue) const;
     void NoteWriteFailure(const char* what, std::string_view key, const std::string& why);
 
     bool behind() const { return dirtyAll_ || !dirty_.empty(); }
@@ -231,6 +239,7 @@ private:
     bool flushPending_ = false;
     int flushCount_ = 0;
     std::function<void()> commitListener_;
+    mutable std::set<std::string, std::less<>> warned_;  ///< keys whose odd value was logged
 };
 
 }  // namespace engine

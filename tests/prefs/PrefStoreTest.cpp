@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -60,20 +61,24 @@ TEST(PrefStoreTest, TypedValuesRoundTripAndSurviveReopening) {
     EXPECT_EQ(store.GetString("empty", "x"), "");
 }
 
-TEST(PrefStoreTest, ReadsGiveTheDefaultForAbsentKeysAndOtherKinds) {
+TEST(PrefStoreTest, ReadsGiveTheDefaultForAbsentKeysAndUnreadableValues) {
     PrefStore store;  // in memory: the same rules
     store.SetInt("i", 5);
     store.SetFloat("f", 2.5f);
     store.SetString("s", "7");
+    store.SetString("word", "now text");
     EXPECT_EQ(store.GetInt("missing"), 0);
     EXPECT_EQ(store.GetFloat("missing"), 0.0f);
     EXPECT_EQ(store.GetString("missing"), "");
     EXPECT_EQ(store.GetInt("missing", 1), 1);
-    // A key that holds another kind reads as the default, never as a conversion.
-    EXPECT_EQ(store.GetInt("s", -1), -1);
-    EXPECT_EQ(store.GetInt("f", -1), -1);
-    EXPECT_EQ(store.GetFloat("i", -1.0f), -1.0f);
-    EXPECT_EQ(store.GetString("i", "d"), "d");
+    // A key of another kind reads as its nearest sound value; one that holds no number
+    // reads as the default.
+    EXPECT_EQ(store.GetInt("s", -1), 7);
+    EXPECT_EQ(store.GetInt("f", -1), 2);  // 2.5 to the even neighbour
+    EXPECT_EQ(store.GetFloat("i", -1.0f), 5.0f);
+    EXPECT_EQ(store.GetString("i", "d"), "5");
+    EXPECT_EQ(store.GetInt("word", -1), -1);
+    EXPECT_EQ(store.GetFloat("word", -1.0f), -1.0f);
     // A write of another kind replaces the value and its kind.
     store.SetString("i", "now text");
     EXPECT_EQ(store.GetInt("i", -1), -1);
@@ -95,28 +100,65 @@ TEST(PrefStoreTest, HasKeyDeleteKeyAndDeleteAll) {
     EXPECT_TRUE(store.AllValues().empty());
 }
 
-TEST(PrefStoreTest, ValuesSeededByAToolAreReadAndBrokenRowsGiveDefaults) {
+TEST(PrefStoreTest, ValuesOfTheWrongTypeReadAsTheirNearestSoundValueWithOneWarning) {
     TempDir dir;
     { PrefStore create(dir.path()); }
+    // Rows a tool or an older game wrote: the kind column says one thing, the value is of
+    // another type, or out of the game's range.
     ASSERT_EQ(ExecSql(dir.storeFile(),
                       "INSERT INTO prefs VALUES('playerStar','int',300),"
                       "('speed','float',3),"  // an integer in a float row is still a number
-                      "('big','int',4294967296),"
-                      "('textInt','int','12'),"
+                      "('ReviveCredit','int',1.0),"
+                      "('half','int',2.5),"
+                      "('textInt','int','1500'),"
+                      "('textReal','int',' 12.7 '),"
+                      "('big','int',9223372036854775807),"
+                      "('low','int',-4294967296),"
+                      "('hugeReal','int',1e300),"
+                      "('textFloat','float','0.25'),"
+                      "('bigFloat','float',1e300),"
+                      "('intString','string',42),"
+                      "('word','int','many'),"
                       "('blobStr','string',x'00ff')"),
               SQLITE_OK);
     PrefStore store(dir.path());
     LogCapture log;
-    EXPECT_EQ(store.GetInt("playerStar"), 300);
+    const struct {
+        const char* key;
+        std::int32_t asInt;
+    } ints[] = {
+        {"playerStar", 300},       {"ReviveCredit", 1},       {"half", 2},
+        {"textInt", 1500},         {"textReal", 13},          {"big", 2147483647},
+        {"low", -2147483647 - 1},  {"hugeReal", 2147483647},  {"word", -9},
+    };
+    for (const auto& c : ints) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store.GetInt(c.key, -9), c.asInt);
+        EXPECT_EQ(store.GetInt(c.key, -9), c.asInt);  // the same on every read
+    }
     EXPECT_EQ(store.GetFloat("speed"), 3.0f);
-    EXPECT_EQ(store.GetInt("big", 9), 9);
-    EXPECT_EQ(store.GetInt("textInt", 9), 9);
+    EXPECT_EQ(store.GetFloat("textFloat"), 0.25f);
+    EXPECT_EQ(store.GetFloat("bigFloat"), std::numeric_limits<float>::max());
+    EXPECT_EQ(store.GetString("intString"), "42");
     EXPECT_EQ(store.GetString("blobStr", "d"), "d");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "big"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "textInt"));
-    // The dump keeps the readable rows only.
+    // One warning for each key whose value was not what its kind says, however often read;
+    // none for the sound ones.
+    for (const char* key : {"ReviveCredit", "half", "textInt", "big", "word", "blobStr"}) {
+        int lines = 0;
+        for (const LogRecord& r : log.records())
+            lines += r.level == LogLevel::Warning &&
+                     r.message.find(std::string("prefs: ") + key + " ") != std::string::npos;
+        EXPECT_EQ(lines, 1) << key;
+    }
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "playerStar"));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "speed"));
+    // The dump shows every row as its kind reads it, and leaves out what holds no value.
     nlohmann::json dump = store.AllValuesJson();
-    EXPECT_EQ(dump, nlohmann::json::parse(R"({"playerStar":300,"speed":3.0})"));
+    EXPECT_EQ(dump["textInt"], 1500);
+    EXPECT_EQ(dump["big"], 2147483647);
+    EXPECT_EQ(dump["intString"], "42");
+    EXPECT_FALSE(dump.contains("word"));
+    EXPECT_FALSE(dump.contains("blobStr"));
 }
 
 TEST(PrefStoreTest, AllValuesListsKindsAndValuesSortedByKey) {
