@@ -35,9 +35,10 @@ void AppSingleton::Awake() {
             QLanguageSingleton* lang = QLanguageSingleton::Instance();
             const std::string title = QLanguageKey::NoticeTitle(raised.key);
             if (raised.key.empty() || !lang->Current() || !lang->HasText(title)) return raised;
-            return engine::NoticeText{lang->GetText(title), "",
-                                      lang->GetText(QLanguageKey::NoticeBody(raised.key)),
-                                      raised.key};
+            return engine::NoticeText{
+                lang->GetText(title), "",
+                lang->Format(QLanguageKey::NoticeBody(raised.key), raised.args), raised.key,
+                raised.args};
         });
     NetTime::Instance()->Init();
     // The panel manager has no scene object of its own; its loading routine runs on the

@@ -30,11 +30,22 @@ namespace {
 
 /// What the player is told when saved progress does not reach the store's file. The key
 /// names the notice to the game, which shows it in the player's language.
-NoticeText StorageNotice(StorageTrouble trouble) {
+NoticeText StorageNotice(const PrefStore& store, StorageTrouble trouble) {
     const NoticeText cannotSave{"无法保存进度", "Progress cannot be saved", ""};
     const NoticeText notNow{"暂时无法保存进度", "Progress cannot be saved right now", ""};
     switch (trouble) {
         case StorageTrouble::Damaged:
+            if (store.salvagedRows() > 0) {
+                const std::string kept = std::to_string(store.salvagedRows());
+                const std::string lost = std::to_string(store.lostRows());
+                return {"存档已损坏",
+                        "The saved progress was damaged",
+                        "损坏的存档已另存一份，" + kept + "项保存了下来，" + lost +
+                            "项丢失。\nIt was set aside; " + kept + " values were kept, " + lost +
+                            " lost.",
+                        "storage.salvaged",
+                        {kept, lost}};
+            }
             return {"存档已损坏", "The saved progress was damaged",
                     "损坏的存档已另存一份，游戏从头开始。\nIt was set aside; the game starts anew.",
                     "storage.damaged"};
@@ -67,10 +78,10 @@ NoticeText StorageNotice(StorageTrouble trouble) {
 }
 
 /// Tells the player about storage trouble, once for each kind of it.
-void TellStorageTrouble(Runtime& rt, StorageTrouble trouble) {
+void TellStorageTrouble(Runtime& rt, const PrefStore& store, StorageTrouble trouble) {
     if (trouble == StorageTrouble::None) return;
     NoticeModule::Of(rt).Raise("storage-" + std::to_string(static_cast<int>(trouble)),
-                               StorageNotice(trouble));
+                               StorageNotice(store, trouble));
 }
 
 }  // namespace
@@ -149,8 +160,9 @@ bool App::Start() {
                                        : "cannot open the window");
     // Trouble found when the store was opened is told on the first frame; trouble met later
     // (a disk that fills during play) when it happens.
-    TellStorageTrouble(*runtime_, store_->trouble());
-    store_->SetTroubleListener([this](StorageTrouble t) { TellStorageTrouble(*runtime_, t); });
+    TellStorageTrouble(*runtime_, *store_, store_->trouble());
+    store_->SetTroubleListener(
+        [this](StorageTrouble t) { TellStorageTrouble(*runtime_, *store_, t); });
     RegisterCoreState();
 
     std::string why;

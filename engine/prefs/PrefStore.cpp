@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -234,6 +235,27 @@ struct PrefStore::FileCheck {
     std::string reason;
 };
 
+/// Rows read from a damaged file: each value as SQLite held it (its type kept).
+struct PrefStore::SalvagedRows {
+    struct Row {
+        std::string key;
+        std::string kind;
+        sqlite3_value* value = nullptr;
+    };
+    std::vector<Row> rows;
+    int lost = 0;  ///< rows known to be there (by their key) that could not be read
+    SalvagedRows() = default;
+    SalvagedRows(SalvagedRows&& o) noexcept : rows(std::move(o.rows)), lost(o.lost) {
+        o.rows.clear();
+    }
+    SalvagedRows(const SalvagedRows&) = delete;
+    SalvagedRows& operator=(const SalvagedRows&) = delete;
+    SalvagedRows& operator=(SalvagedRows&&) = delete;
+    ~SalvagedRows() {
+        for (Row& r : rows) sqlite3_value_free(r.value);
+    }
+};
+
 PrefStore::PrefStore(const std::string& dataDir) {
     OpenMemory();
     std::error_code ec;
@@ -360,16 +382,20 @@ void PrefStore::OpenFile(const std::string& file) {
         if (dest.empty()) {
             Log::Error("prefs: " + file + " is damaged (" + check.reason +
                        ") and cannot be moved aside; using an in-memory store");
+            // What can still be read from it is played with, in memory.
+            CarryOver(file, Salvage(file));
             return;
         }
         movedAside_ = dest;
         Log::Error("prefs: " + file + " is damaged (" + check.reason + "); moved it to " + dest +
-                   " and starting from defaults");
+                   " and starting a fresh file");
         const StorageTrouble damaged = trouble_;
         const std::string reason = troubleReason_;
+        SalvagedRows rows = Salvage(dest);
         OpenFile(file);
         // The fresh file's own trouble, if any, says more about what comes next.
         if (trouble_ == StorageTrouble::None) SetTrouble(damaged, reason);
+        CarryOver(dest, std::move(rows));
         return;
     }
     if (check.result == FileCheck::BadRows) SetAsideBadRows(db, !readOnly);
@@ -495,6 +521,119 @@ PrefStore::FileCheck PrefStore::CheckFile(sqlite3* db) {
     return out;
 }
 
+PrefStore::SalvagedRows PrefStore::Salvage(const std::string& file) {
+    SalvagedRows out;
+    sqlite3* db = nullptr;
+    int rc = Open(file, SQLITE_OPEN_READONLY, &db);
+    if (rc != SQLITE_OK) {
+        const std::string uri = "file:" + UriPath(file) + "?immutable=1";
+        rc = Open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &db);
+    }
+    if (rc != SQLITE_OK) return out;
+    // A file shorter than its header says (cut off) is otherwise refused as a whole; this
+    // connection only reads.
+    std::string ignored;
+    Exec(db, "PRAGMA writable_schema = ON", &ignored);
+    std::set<std::string, std::less<>> taken, known;
+    // A row is taken once, and only one the table's rules allow.
+    auto take = [&](const std::string& key, sqlite3_stmt* st, int kindCol, int valueCol) {
+        known.insert(key);
+        if (taken.count(key)) return;
+        const std::string kind = ColumnText(st, kindCol);
+        const int type = sqlite3_column_type(st, valueCol);
+        if ((kind != "int" && kind != "float" && kind != "string") || type == SQLITE_NULL) return;
+        taken.insert(key);
+        out.rows.push_back({key, kind, sqlite3_value_dup(sqlite3_column_value(st, valueCol))});
+    };
+    // The table in its own order, as far as its pages can be read; then every key its index
+    // knows, looked up one by one, so that rows beyond a broken page of either are found.
+    sqlite3_stmt* st = nullptr;
+    bool scanBroke = false;
+    sqlite3_int64 lastRowid = 0;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT key, kind, value, rowid FROM prefs NOT INDEXED ORDER BY rowid",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            take(ColumnText(st, 0), st, 1, 2);
+            lastRowid = sqlite3_column_int64(st, 3);
+        }
+        scanBroke = rc != SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    // A scan cut short by a page that cannot be read: each rowid is looked up on its own, as
+    // far as the file could hold rows (a lookup goes down the tree past the broken page).
+    st = nullptr;
+    if (scanBroke && sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs WHERE rowid = ?1",
+                                        -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_int64 pages = 0, pageSize = 0;
+        sqlite3_stmt* info = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT page_count, page_size FROM pragma_page_count, "
+                               "pragma_page_size",
+                               -1, &info, nullptr) == SQLITE_OK &&
+            sqlite3_step(info) == SQLITE_ROW) {
+            pages = sqlite3_column_int64(info, 0);
+            pageSize = sqlite3_column_int64(info, 1);
+        }
+        sqlite3_finalize(info);
+        std::error_code ec;
+        const auto bytes = fs::file_size(file, ec);
+        if (!ec && pageSize > 0)
+            pages = std::min(pages, static_cast<sqlite3_int64>(bytes) / pageSize + 1);
+        // A cell takes at least a few bytes: no more rows than that fit in the file's pages
+        // (the game's own store holds a few dozen).
+        constexpr sqlite3_int64 kMostLookups = 1 << 16;
+        const sqlite3_int64 last = std::min(kMostLookups, lastRowid + pages * (pageSize / 8 + 1));
+        for (sqlite3_int64 rowid = 1; rowid <= last; ++rowid) {
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, rowid);
+            if (sqlite3_step(st) == SQLITE_ROW) take(ColumnText(st, 0), st, 1, 2);
+        }
+    }
+    sqlite3_finalize(st);
+    std::vector<std::string> indexed;
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) indexed.push_back(ColumnText(st, 0));
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT kind, value FROM prefs WHERE key = ?1", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        for (const std::string& key : indexed) {
+            if (taken.count(key)) continue;
+            known.insert(key);
+            sqlite3_reset(st);
+            BindText(st, 1, key);
+            if (sqlite3_step(st) == SQLITE_ROW) take(key, st, 0, 1);
+        }
+    }
+    sqlite3_finalize(st);
+    CloseDb(db);
+    out.lost = static_cast<int>(known.size() - taken.size());
+    return out;
+}
+
+void PrefStore::CarryOver(const std::string& from, SalvagedRows rows) {
+    if (rows.rows.empty() && rows.lost == 0) return;
+    int carried = 0;
+    const bool stored = Transaction([&] {
+        for (const SalvagedRows::Row& r : rows.rows) {
+            const std::function<void(sqlite3_stmt*)> bind = [&](sqlite3_stmt* st) {
+                BindText(st, 1, r.key);
+                BindText(st, 2, r.kind);
+                sqlite3_bind_value(st, 3, r.value);
+            };
+            if (Change("write of", Op{Op::Upsert, r.key, &bind})) ++carried;
+        }
+    });
+    salvagedRows_ = stored ? carried : 0;
+    lostRows_ = rows.lost + static_cast<int>(rows.rows.size()) - salvagedRows_;
+    Log::Error("prefs: " + std::to_string(salvagedRows_) + " rows could still be read from " +
+               from + " and were kept; " + std::to_string(lostRows_) + " could not");
+}
+
 bool PrefStore::SetAsideBadRows(sqlite3* db, bool inFile) {
     sqlite3_stmt* st = nullptr;
     const std::string list =
@@ -604,14 +743,16 @@ std::int32_t ClampToInt(double v) {
 }
 
 std::int32_t ClampToInt(sqlite3_int64 v) {
-    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    if (v > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(v);
 }
 
 float ClampToFloat(double v) {
     constexpr double hi = std::numeric_limits<float>::max();
-    return v >= hi ? std::numeric_limits<float>::max()
+    return v >= hi    ? std::numeric_limits<float>::max()
            : v <= -hi ? -std::numeric_limits<float>::max()
                       : static_cast<float>(v);
 }
@@ -1027,7 +1168,9 @@ std::vector<PrefEntry> PrefStore::AllValues() const {
         PrefEntry e;
         e.key = ColumnText(st, 0);
         const std::string kind = ColumnText(st, 1);
-        e.kind = kind == "float" ? PrefKind::Float : kind == "string" ? PrefKind::String : PrefKind::Int;
+        e.kind = kind == "float"    ? PrefKind::Float
+                 : kind == "string" ? PrefKind::String
+                                    : PrefKind::Int;
         const ReadValue got = ReadAs(st, 1, 2, e.kind);
         if (!got.sound) {
             Log::Warning("prefs: " + e.key + " holds a broken " + kind + " value, left out");

@@ -176,10 +176,15 @@ public:
     bool saved() const { return persistent() && !behind(); }
     /// Rows moved to prefs_set_aside (or, with a read-only file, left out) at opening.
     int setAsideRows() const { return setAsideRows_; }
+    /// Of a damaged file moved aside at opening: the rows that could still be read and were
+    /// carried into the fresh store, and the rows known to be there that could not.
+    int salvagedRows() const { return salvagedRows_; }
+    int lostRows() const { return lostRows_; }
 
 private:
     struct Statements;
     struct FileCheck;
+    struct SalvagedRows;
     /// One change: an upsert (`bind` fills key, kind and value), a delete of `key`, or a
     /// delete of every key.
     struct Op {
@@ -191,6 +196,10 @@ private:
     void OpenFile(const std::string& file);
     FileCheck CheckFile(sqlite3* db);
     bool SetAsideBadRows(sqlite3* db, bool inFile);
+    /// Every row of a damaged `file` that can still be read, and how many known rows cannot.
+    SalvagedRows Salvage(const std::string& file);
+    /// Stores the rows read from the damaged file `from` in this store, in one transaction.
+    void CarryOver(const std::string& from, SalvagedRows rows);
     bool CopyIntoMemory(sqlite3* from);
     bool OpenMemory();
     void Close();
@@ -230,6 +239,8 @@ private:
     std::string troubleReason_;
     std::function<void(StorageTrouble)> troubleListener_;
     int setAsideRows_ = 0;
+    int salvagedRows_ = 0;
+    int lostRows_ = 0;
     std::vector<bool> levelFailed_;                 ///< one entry per open transaction level
     bool fileInGroup_ = false;                      ///< the file holds the open group's levels too
     std::set<std::string, std::less<>> dirty_;      ///< keys whose change the file has not taken

@@ -91,8 +91,9 @@ TEST_F(CatalogueTest, EveryKeyAskedForHasItsText) {
     EXPECT_GT(keys.size(), 60u);
     for (const std::string& k : QLanguageKey::All()) keys.insert(k);
     // The engine's storage notices, by the keys it raises them with.
-    for (const char* notice : {"storage.damaged", "storage.unreadable", "storage.readOnly",
-                               "storage.notAFile", "storage.diskFull", "storage.writeFailed"}) {
+    for (const char* notice :
+         {"storage.damaged", "storage.salvaged", "storage.unreadable", "storage.readOnly",
+          "storage.notAFile", "storage.diskFull", "storage.writeFailed"}) {
         keys.insert(QLanguageKey::NoticeTitle(notice));
         keys.insert(QLanguageKey::NoticeBody(notice));
     }

@@ -127,9 +127,9 @@ TEST(PrefStoreTest, ValuesOfTheWrongTypeReadAsTheirNearestSoundValueWithOneWarni
         const char* key;
         std::int32_t asInt;
     } ints[] = {
-        {"playerStar", 300},       {"ReviveCredit", 1},       {"half", 2},
-        {"textInt", 1500},         {"textReal", 13},          {"big", 2147483647},
-        {"low", -2147483647 - 1},  {"hugeReal", 2147483647},  {"word", -9},
+        {"playerStar", 300},      {"ReviveCredit", 1},      {"half", 2},
+        {"textInt", 1500},        {"textReal", 13},         {"big", 2147483647},
+        {"low", -2147483647 - 1}, {"hugeReal", 2147483647}, {"word", -9},
     };
     for (const auto& c : ints) {
         SCOPED_TRACE(c.key);
@@ -365,18 +365,86 @@ TEST(PrefStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsFromDefaults) {
         EXPECT_EQ(store.movedAsidePath(), moved);
         EXPECT_EQ(ReadAll(moved), before);  // kept byte for byte, never overwritten
         EXPECT_EQ(ReadAll(moved + "-wal"), "log bytes");
-        ASSERT_EQ(log.records().size(), 1u);
+        ASSERT_GE(log.records().size(), 1u);
         const LogRecord& line = log.records()[0];
         EXPECT_EQ(line.level, LogLevel::Error);
         EXPECT_NE(line.message.find(dir.storeFile()), std::string::npos) << line.message;
         EXPECT_NE(line.message.find(moved), std::string::npos) << line.message;
         EXPECT_NE(line.message.find(c.reason), std::string::npos) << line.message;
 
-        EXPECT_EQ(store.GetInt("key1", 7), 7);
+        // Only the cut file still has readable rows of its table; they come along.
+        if (c.damage == Truncate) {
+            EXPECT_GT(store.salvagedRows(), 0);
+            EXPECT_LT(store.salvagedRows(), 2000);
+            EXPECT_EQ(store.GetString("key1"), std::string(100, 'v'));
+        } else {
+            EXPECT_EQ(store.salvagedRows(), 0);
+            EXPECT_EQ(store.GetInt("key1", 7), 7);
+        }
         EXPECT_TRUE(store.SetInt("playerStar", 5));
         PrefStore reopened(dir.path());
         EXPECT_EQ(reopened.GetInt("playerStar"), 5);
         EXPECT_EQ(DamagedFiles(dir), damaged);  // the fresh file is accepted as it is
+    }
+}
+
+TEST(PrefStoreTest, ADamagedFileGivesEveryRowThatCanStillBeReadToTheFreshStore) {
+    struct Case {
+        const char* name;
+        const char* brokenPageHolds;  ///< bytes found on the page that is broken
+        bool valuesLost;
+    } cases[] = {
+        {"a page of another table", "note-0123", false},
+        {"a page of the values themselves", "value-0300-", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        constexpr int kRows = 600;
+        {
+            PrefStore store(dir.path());
+            store.Transaction([&] {
+                for (int i = 0; i < kRows; ++i) {
+                    char key[16];
+                    std::snprintf(key, sizeof key, "key%04d", i);
+                    char value[24];
+                    std::snprintf(value, sizeof value, "value-%04d-", i);
+                    store.SetString(key, std::string(value) + std::string(40, 'v'));
+                }
+                store.SetInt("playerStar", 25300);
+            });
+        }
+        // A table of another tool's in the same file, spread over pages of its own.
+        ASSERT_EQ(ExecSql(dir.storeFile(),
+                          "CREATE TABLE notes(n TEXT);"
+                          "WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i "
+                          "WHERE x < 199) INSERT INTO notes SELECT printf('note-%04d', x) || "
+                          "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn' FROM i"),
+                  SQLITE_OK);
+        ASSERT_TRUE(prefs_test::BreakPageHolding(dir.storeFile(), c.brokenPageHolds));
+
+        LogCapture log;
+        PrefStore store(dir.path());
+        EXPECT_EQ(store.trouble(), StorageTrouble::Damaged);
+        ASSERT_FALSE(store.movedAsidePath().empty());
+        EXPECT_EQ(store.GetInt("playerStar"), 25300);
+        EXPECT_EQ(store.salvagedRows() + store.lostRows(), kRows + 1);
+        if (c.valuesLost) {
+            EXPECT_GT(store.lostRows(), 0);
+            EXPECT_LT(store.lostRows(), 100);
+            EXPECT_FALSE(store.HasKey("key0300"));
+        } else {
+            EXPECT_EQ(store.lostRows(), 0);
+        }
+        EXPECT_EQ(store.GetString("key0000"), "value-0000-" + std::string(40, 'v'));
+        EXPECT_EQ(store.GetString("key0599"), "value-0599-" + std::string(40, 'v'));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "rows could still be read"));
+        // What was carried over is in the fresh file, which opens cleanly.
+        const int salvaged = store.salvagedRows();
+        PrefStore reopened(dir.path());
+        EXPECT_EQ(reopened.trouble(), StorageTrouble::None);
+        EXPECT_EQ(static_cast<int>(reopened.AllValues().size()), salvaged);
+        EXPECT_EQ(reopened.GetInt("playerStar"), 25300);
     }
 }
 
