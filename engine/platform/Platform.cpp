@@ -26,6 +26,9 @@ void StartPersist();
 
 #ifdef __EMSCRIPTEN__
 
+// The JavaScript inside EM_ASM is the browser's, not C++: clang-format would split its "!=="
+// and "===" apart.
+// clang-format off
 extern "C" EMSCRIPTEN_KEEPALIVE void bs_persist_done(int ok) {
     ++g_persistFinished;
     g_persistRunning = false;
@@ -70,7 +73,7 @@ std::string PreferredLanguage() {
     char tag[72] = {};
     EM_ASM(
         {
-            var n = typeof navigator != = "undefined" ? navigator : {};
+            var n = typeof navigator !== "undefined" ? navigator : {};
             var tag = (n.languages && n.languages[0]) || n.language || "";
             stringToUTF8(String(tag).slice(0, 64), $0, $1);
         },
@@ -81,8 +84,8 @@ std::string PreferredLanguage() {
 void SetPageLanguage(const std::string& code) {
     EM_ASM(
         {
-            var page = typeof window != = "undefined" ? window.BallstreamPage : undefined;
-            if (page&& typeof page.setLanguage == = "function") {
+            var page = typeof window !== "undefined" ? window.BallstreamPage : undefined;
+            if (page && typeof page.setLanguage === "function") {
                 try {
                     page.setLanguage(UTF8ToString($0));
                 } catch (e) {
@@ -96,7 +99,7 @@ void SetPageLanguage(const std::string& code) {
 void Vibrate(int milliseconds) {
     EM_ASM(
         {
-            if (typeof navigator != = "undefined" && navigator.vibrate) {
+            if (typeof navigator !== "undefined" && navigator.vibrate) {
                 try {
                     navigator.vibrate($0);
                 } catch (e) {
@@ -119,8 +122,7 @@ void SendAnalyticsLine(const std::string& json) {
         {
             var text = UTF8ToString($0);
             console.info("[analytics] " + text);
-            if (typeof window != = "undefined" && typeof window.BallstreamAnalytics ==
-                = "function") {
+            if (typeof window !== "undefined" && typeof window.BallstreamAnalytics === "function") {
                 try {
                     window.BallstreamAnalytics(JSON.parse(text));
                 } catch (e) {
@@ -135,8 +137,8 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
              const std::string& key) {
     int ok = EM_ASM_INT(
         {
-            var host = typeof window != = "undefined" ? window.BallstreamHost : undefined;
-            if (!host || typeof host.pay != = "function") return 0;
+            var host = typeof window !== "undefined" ? window.BallstreamHost : undefined;
+            if (!host || typeof host.pay !== "function") return 0;
             try {
                 host.pay($0, UTF8ToString($1), UTF8ToString($2), UTF8ToString($3));
             } catch (e) {
@@ -149,6 +151,7 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
     return ok != 0;
 }
 
+// clang-format on
 #else  // the desktop
 
 bool IsBrowser() {
