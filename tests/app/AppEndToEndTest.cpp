@@ -140,12 +140,38 @@ TEST_F(AppEndToEndTest, FailuresEndWithANonZeroCodeAndAClearMessage) {
         {"tap on nothing", "{\"at\": 0.5, \"tap\": \"btnNowhere\"}\n",
          "--headless --seconds 1 --script '" + Path("script.jsonl") + "'",
          "script.jsonl:1: tap: no active widget named \"btnNowhere\""},
+        // A device whose every write fails for want of space, as a full disk's do.
+        {"screenshot to a full disk", "", "--headless --frames 1 --screenshot /dev/full",
+         "cannot save the screenshot /dev/full"},
+        {"dump to a full disk", "", "--headless --frames 1 --dump-state /dev/full",
+         "cannot write the state dump /dev/full"},
     };
     for (const Case& c : cases) {
         if (!c.script.empty()) WriteScript(c.script);
         EXPECT_NE(Run(c.args), 0) << c.what;
         EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.what << ":\n" << stderrText;
     }
+}
+
+TEST_F(AppEndToEndTest, AScreenshotOrDumpThatDoesNotFitLeavesNoPartOfItselfBehind) {
+    // A small file system, nearly full, in a mount namespace of the run's own.
+    fs::create_directories(dir_ / "small");
+    const std::string small = Path("small");
+    const std::string cmd =
+        "unshare -m sh -c \"mount -t tmpfs -o size=64k tmpfs '" + small +
+        "' || exit 77; head -c 65536 /dev/zero > '" + small +
+        "/filler'; SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + BALLSTREAM_EXE +
+        "' --data-dir '" + Path("data") + "' --headless --frames 1 --screenshot '" + small +
+        "/shot.png' --dump-state '" + small + "/s.json' 2>'" + Path("err.txt") +
+        "'; code=\\$?; ls '" + small + "' > '" + Path("left.txt") + "'; exit \\$code\"";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mounts on this machine";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = Read(dir_ / "err.txt");
+    EXPECT_NE(err.find("cannot save the screenshot"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot write the state dump"), std::string::npos) << err;
+    EXPECT_EQ(Read(dir_ / "left.txt"), "filler\n");  // neither a cut picture nor an empty dump
 }
 
 TEST_F(AppEndToEndTest, HelpListsEveryOption) {
