@@ -550,3 +550,41 @@ test("the game's fixed step at 150 balls, timed in the browser", { timeout: 1800
   console.log(`browser step: ${JSON.stringify(result)}`);
   await page.close();
 });
+
+// --- the saved progress across closing pages and tabs ------------------------------------------
+
+/// Opens the game in a new page of `context` and waits for the start menu.
+async function openGame(context) {
+  const page = await context.newPage();
+  await load(page, { netTime: false });
+  return page;
+}
+
+test("a purchase confirmed just before the page is closed is kept, whenever it closes", { timeout: 600000 }, async () => {
+  // Today's sign-in is taken first, so that no sign-in popup opens over the later starts.
+  const { context, page: first } = await openPhone(360, 640);
+  await load(first);
+  await takeSignIn(first);
+  await first.waitForFunction(() => Module._bs_storage_idle() === 1, null, { timeout: 10000 });
+  await first.close();
+  let stars = 0;
+  for (const delay of [0, 20, 50, 100, 250, 500, 1000]) {
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      const page = await openGame(context);
+      const s = await state(page);
+      assert.equal(s.GameMain.star, stars, `stars when the page opened again, after a close ${delay} ms after paying`);
+      await tap(page, "btnShop");
+      await waitState(page, (st) => st.popups.includes("ShopUICtr"), "the shop");
+      await tap(page, "btnBuyStar1");
+      await page.waitForSelector("#pay.show", { timeout: 5000 });
+      // The host confirms; the page is closed that many milliseconds later.
+      await page.evaluate(() => document.getElementById("pay-confirm").click());
+      if (delay > 0) await new Promise((resolve) => setTimeout(resolve, delay));
+      await page.close();
+      stars += 300;
+    }
+  }
+  const page = await openGame(context);
+  assert.equal((await state(page)).GameMain.star, stars);
+  await context.close();
+});
