@@ -68,6 +68,7 @@ NoticeText StorageNotice(const PrefStore& store, StorageTrouble trouble) {
                     "saved once there is room.",
                     "storage.diskFull"};
         case StorageTrouble::WriteFailed:
+        case StorageTrouble::InUse:  // said by its own scene
         case StorageTrouble::None:
             break;
     }
@@ -79,7 +80,7 @@ NoticeText StorageNotice(const PrefStore& store, StorageTrouble trouble) {
 
 /// Tells the player about storage trouble, once for each kind of it.
 void TellStorageTrouble(Runtime& rt, const PrefStore& store, StorageTrouble trouble) {
-    if (trouble == StorageTrouble::None) return;
+    if (trouble == StorageTrouble::None || trouble == StorageTrouble::InUse) return;
     NoticeModule::Of(rt).Raise("storage-" + std::to_string(static_cast<int>(trouble)),
                                StorageNotice(store, trouble));
 }
@@ -133,6 +134,16 @@ bool App::Start() {
     settings_.dataDir = dataDir;
     store_ = std::make_unique<PrefStore>(dataDir);
     PlayerPrefs::SetStore(store_.get());
+    if (store_->trouble() == StorageTrouble::InUse) {
+        // One game per save: this copy touches nothing of it. With a window the player is told
+        // in the game's look; headless (a tool, a test) it is an error at once.
+        const std::string why =
+            store_->troubleReason() + "; close that copy first, or give another --data-dir";
+        if (settings_.headless) return Fail(why);
+        folderInUse_ = true;
+        error_ = why;
+        Log::Error(why);
+    }
     // In the browser the data directory lives in memory: each commit is copied out.
     if (platform::IsBrowser()) store_->SetCommitListener([] { platform::PersistFiles(); });
 
@@ -166,7 +177,8 @@ bool App::Start() {
     RegisterCoreState();
 
     std::string why;
-    if (!SceneFile::Load(runtime_->scene(), kMainScene, &why)) return Fail("scene: " + why);
+    if (!SceneFile::Load(runtime_->scene(), folderInUse_ ? kInUseScene : kMainScene, &why))
+        return Fail("scene: " + why);
     lastCounter_ = SDL_GetPerformanceCounter();
     started_ = true;
     return true;
@@ -232,7 +244,7 @@ int App::Finish() {
         if (!settings_.dumpStatePath.empty() && !StateDump::Write(settings_.dumpStatePath))
             Fail("cannot write the state dump " + settings_.dumpStatePath);
     }
-    return failed_ ? 1 : 0;
+    return failed_ || folderInUse_ ? 1 : 0;
 }
 
 int App::Run() {

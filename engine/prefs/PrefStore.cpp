@@ -263,6 +263,23 @@ PrefStore::PrefStore(const std::string& dataDir) {
     // The folder may itself be a link (the player's choice); the files in it never are.
     fs::path dir = fs::canonical(dataDir, ec);
     if (ec) dir = dataDir;
+    // One writer per folder: a second copy of the game must neither read a file that the
+    // first is changing nor write over what it stored.
+    lock_ = FolderLock::Take(dir.string());
+    if (lock_.inUse()) {
+        const std::string holder = lock_.holder().empty() ? "" : " (" + lock_.holder() + ")";
+        SetTrouble(StorageTrouble::InUse, "the data folder " + dir.string() +
+                                              " is in use by another copy of Ballstream" + holder);
+        Log::Error("prefs: " + troubleReason_ +
+                   "; it is left alone, nothing of it is read or written");
+        return;
+    }
+    if (!lock_.held()) {
+        SetTrouble(StorageTrouble::NotAFile, lock_.why());
+        Log::Error("prefs: the data folder " + dir.string() + " cannot be locked (" + lock_.why() +
+                   "); using an in-memory store, nothing will be saved");
+        return;
+    }
     OpenFile((dir / kFileName).string());
 }
 

@@ -40,6 +40,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/platform/FolderLock.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -59,6 +61,7 @@ enum class StorageTrouble {
     NotAFile,     ///< a link or no regular file under its name: left alone, changes in memory
     DiskFull,     ///< a write failed for want of space: kept in memory, retried at each change
     WriteFailed,  ///< a write failed otherwise (an I/O error): the same
+    InUse,        ///< another copy of the game holds the data folder: left alone, nothing read
 };
 
 /// One stored value, as AllValues() lists it.
@@ -78,12 +81,14 @@ public:
     /// The store file's name inside the data directory.
     static constexpr const char* kFileName = "prefs.sqlite";
 
-    /// Opens `dataDir`/prefs.sqlite, creating the directory and the file when missing.
-    /// Never throws. A file that is not a database, fails its quick check or holds a
-    /// `prefs` table of another shape is renamed to "prefs.sqlite.damaged-YYYYMMDD-HHMMSS"
-    /// (its -wal and -shm files with it), one error line names both paths, and a fresh file
-    /// is started. Any other trouble keeps the file where it is (see the top of this file);
-    /// trouble() tells what happened, with an error line.
+    /// Opens `dataDir`/prefs.sqlite, creating the directory and the file when missing, after
+    /// taking the folder's lock (FolderLock), held until the store is destroyed: a folder that
+    /// another copy of the game holds is left alone (trouble() is InUse, nothing is read or
+    /// written, the store lives in memory). Never throws. A file that is not a database, fails its
+    /// quick check or holds a `prefs` table of another shape is renamed to
+    /// "prefs.sqlite.damaged-YYYYMMDD-HHMMSS" (its -wal and -shm files with it), one error line
+    /// names both paths, and a fresh file is started. Any other trouble keeps the file where it is
+    /// (see the top of this file); trouble() tells what happened, with an error line.
     explicit PrefStore(const std::string& dataDir);
     /// A store that lives in memory only: nothing survives the process.
     PrefStore();
@@ -230,6 +235,7 @@ private:
     /// A change outside any transaction, or an outermost commit, is now durable.
     void Committed();
 
+    FolderLock lock_;          ///< one writer per data folder
     sqlite3* db_ = nullptr;    ///< the values, in memory
     sqlite3* file_ = nullptr;  ///< the file that takes the changes, or null
     std::unique_ptr<Statements> stmts_, fileStmts_;

@@ -174,6 +174,22 @@ TEST_F(AppEndToEndTest, AScreenshotOrDumpThatDoesNotFitLeavesNoPartOfItselfBehin
     EXPECT_EQ(Read(dir_ / "left.txt"), "filler\n");  // neither a cut picture nor an empty dump
 }
 
+TEST_F(AppEndToEndTest, ADataDirInUseByAnotherCopyIsAClearErrorAndIsLeftAlone) {
+    const std::string before = Read(dir_ / "data" / "prefs.sqlite");
+    {
+        engine::PrefStore playing((dir_ / "data").string());  // the first copy
+        ASSERT_TRUE(playing.persistent());
+        EXPECT_EQ(Run("--headless --seconds 2 --dump-state '" + Path("s.json") + "'"), 1);
+    }
+    EXPECT_NE(stderrText.find("is in use by another copy of Ballstream (process " +
+                              std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_NE(stderrText.find("--data-dir"), std::string::npos);
+    EXPECT_EQ(Read(dir_ / "data" / "prefs.sqlite"), before);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "analytics.jsonl"));
+}
+
 TEST_F(AppEndToEndTest, HelpListsEveryOption) {
     ASSERT_EQ(Run("--help"), 0);
     std::string help = Read(dir_ / "out.txt");

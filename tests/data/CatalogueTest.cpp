@@ -85,9 +85,10 @@ TEST_F(CatalogueTest, EveryLanguageHoldsTheSameKeysWithTheSamePlaceholdersInItsO
 TEST_F(CatalogueTest, EveryKeyAskedForHasItsText) {
     std::set<std::string> keys;
     const fs::path root = engine::AssetPaths::Root();
-    for (const auto& entry : fs::recursive_directory_iterator(root / "Prefabs"))
-        if (entry.path().extension() == ".json")
-            TemplateKeys(nlohmann::json::parse(std::ifstream(entry.path())), keys);
+    for (const char* folder : {"Prefabs", "Scenes"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+            if (entry.path().extension() == ".json")
+                TemplateKeys(nlohmann::json::parse(std::ifstream(entry.path())), keys);
     EXPECT_GT(keys.size(), 60u);
     for (const std::string& k : QLanguageKey::All()) keys.insert(k);
     // The engine's storage notices, by the keys it raises them with.

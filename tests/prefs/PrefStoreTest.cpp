@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -217,18 +218,20 @@ TEST(PrefStoreTest, TransactionRollsBackWhenASecondWriteFails) {
                       "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'ball2' "
                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
-    PrefStore store(dir.path());
-    ASSERT_TRUE(store.persistent());
-    store.SetInt("playerStar", 500);
-    LogCapture log;
-    bool secondWrite = true;
-    EXPECT_FALSE(store.Transaction([&] {
-        store.SetInt("playerStar", 100);
-        secondWrite = store.SetInt("ball2", 1);
-    }));
-    EXPECT_FALSE(secondWrite);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "ball2"));
-    EXPECT_EQ(store.GetInt("playerStar"), 500);
+    {
+        PrefStore store(dir.path());
+        ASSERT_TRUE(store.persistent());
+        store.SetInt("playerStar", 500);
+        LogCapture log;
+        bool secondWrite = true;
+        EXPECT_FALSE(store.Transaction([&] {
+            store.SetInt("playerStar", 100);
+            secondWrite = store.SetInt("ball2", 1);
+        }));
+        EXPECT_FALSE(secondWrite);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "ball2"));
+        EXPECT_EQ(store.GetInt("playerStar"), 500);
+    }
     PrefStore reopened(dir.path());
     EXPECT_EQ(reopened.GetInt("playerStar"), 500);
 }
@@ -356,7 +359,8 @@ TEST(PrefStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsFromDefaults) {
         std::ofstream(dir.storeFile() + "-wal") << "log bytes";  // a companion that goes along
 
         LogCapture log;
-        PrefStore store(dir.path());
+        auto opened = std::make_unique<PrefStore>(dir.path());
+        PrefStore& store = *opened;
         ASSERT_TRUE(store.persistent());
         const auto damaged = DamagedFiles(dir);  // the file, its -wal and perhaps its -shm
         ASSERT_GE(damaged.size(), 2u);
@@ -382,6 +386,7 @@ TEST(PrefStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsFromDefaults) {
             EXPECT_EQ(store.GetInt("key1", 7), 7);
         }
         EXPECT_TRUE(store.SetInt("playerStar", 5));
+        opened.reset();
         PrefStore reopened(dir.path());
         EXPECT_EQ(reopened.GetInt("playerStar"), 5);
         EXPECT_EQ(DamagedFiles(dir), damaged);  // the fresh file is accepted as it is
@@ -424,7 +429,8 @@ TEST(PrefStoreTest, ADamagedFileGivesEveryRowThatCanStillBeReadToTheFreshStore) 
         ASSERT_TRUE(prefs_test::BreakPageHolding(dir.storeFile(), c.brokenPageHolds));
 
         LogCapture log;
-        PrefStore store(dir.path());
+        auto opened = std::make_unique<PrefStore>(dir.path());
+        PrefStore& store = *opened;
         EXPECT_EQ(store.trouble(), StorageTrouble::Damaged);
         ASSERT_FALSE(store.movedAsidePath().empty());
         EXPECT_EQ(store.GetInt("playerStar"), 25300);
@@ -441,11 +447,68 @@ TEST(PrefStoreTest, ADamagedFileGivesEveryRowThatCanStillBeReadToTheFreshStore) 
         EXPECT_TRUE(log.Contains(LogLevel::Error, "rows could still be read"));
         // What was carried over is in the fresh file, which opens cleanly.
         const int salvaged = store.salvagedRows();
+        opened.reset();
         PrefStore reopened(dir.path());
         EXPECT_EQ(reopened.trouble(), StorageTrouble::None);
         EXPECT_EQ(static_cast<int>(reopened.AllValues().size()), salvaged);
         EXPECT_EQ(reopened.GetInt("playerStar"), 25300);
     }
+}
+
+TEST(PrefStoreTest, ASecondStoreOnAFolderInUseLeavesTheFileAlone) {
+    TempDir dir;
+    auto first = std::make_unique<PrefStore>(dir.path());
+    ASSERT_TRUE(first->persistent());
+    ASSERT_TRUE(first->SetInt("playerStar", 1800));  // a purchase of the first copy
+    {
+        // The second copy still holds the balance it read before: its writes must not land.
+        LogCapture log;
+        PrefStore second(dir.path());
+        EXPECT_EQ(second.trouble(), StorageTrouble::InUse);
+        EXPECT_FALSE(second.persistent());
+        EXPECT_FALSE(second.HasKey("playerStar"));  // nothing read from a file being changed
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "in use by another copy of Ballstream (process " +
+                                                      std::to_string(::getpid()) + ")"));
+        second.SetInt("playerStar", 990);
+        second.Transaction([&] { second.SetInt("ReviveCredit", 0); });
+    }
+    EXPECT_TRUE(first->SetInt("ReviveCredit", 1));
+    first.reset();
+    PrefStore after(dir.path());
+    EXPECT_EQ(after.trouble(), StorageTrouble::None);  // the folder is free again
+    EXPECT_EQ(after.GetInt("playerStar"), 1800);
+    EXPECT_EQ(after.GetInt("ReviveCredit"), 1);
+}
+
+TEST(PrefStoreTest, AKilledCopyLeavesNoLockBehind) {
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::SetConsoleEnabled(false);
+        PrefStore store(dir.path());
+        const bool ok = store.persistent() && store.SetInt("playerStar", 300);
+        if (write(ready[1], ok ? "y" : "n", 1) != 1) _exit(3);
+        pause();  // held until killed
+        _exit(4);
+    }
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(answer, 'y');
+    {
+        PrefStore meanwhile(dir.path());
+        EXPECT_EQ(meanwhile.trouble(), StorageTrouble::InUse);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    PrefStore store(dir.path());
+    EXPECT_EQ(store.trouble(), StorageTrouble::None);
+    EXPECT_EQ(store.GetInt("playerStar"), 300);
 }
 
 TEST(PrefStoreTest, DamagedNameCarriesATimestampAndNeverReplacesAnEarlierOne) {
