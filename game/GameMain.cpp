@@ -277,7 +277,10 @@ void GameMain::RestoreRunLevels() {
 void GameMain::GameFailed() {
     engine::Runtime::Current().Vibrate();
     QAudioSingleton::PlayEvent(AudioName::Fail);
-    RestoreRunLevels();
+    // What a buff changed goes back to the run's levels. A doubling bought for this run stays
+    // with it: a paid revive plays on doubled, and EndRun (or a restart) ends it.
+    firepower = firepowerLevel;
+    ballSpeed = SpeedOfLevel(ballSpeedLevel);
     engine::Time::SetTimeScale(0.0f);
     gameState = GameState::failed;
     StopAllRoutines();
@@ -287,12 +290,16 @@ void GameMain::GameFailed() {
     isCreateBoss = false;
     QPoolSingleton::Instance()->DisSpawnGo(poolName);
     // The buff's routine ended with the others; its saved values are not put back, the
-    // run-start values above stand.
+    // run's values above stand.
     bt1 = BuffType::none;
     QEventSingleton::Instance()->RunEvent(EventName::StopDeadBreath);
     isReady = false;
     StartRoutine("DalayPop", DalayPop());
     engine::Time::SetTimeScale(1.0f);
+}
+
+void GameMain::EndRun() {
+    RestoreRunLevels();
 }
 
 engine::Routine GameMain::DalayPop() {

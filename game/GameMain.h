@@ -124,8 +124,12 @@ public:
     void StartGame();
     /// Three lines at once, then playing 0.5 s of game time later.
     engine::Routine NextTurnRoutine();
-    /// A block reached the fail line: undo doubles, stop routines and balls, pop revive.
+    /// A block reached the fail line: end the buff, stop routines and balls, pop revive. A
+    /// one-run doubling stays: a revive continues the run with it.
     void GameFailed();
+    /// The run is over for good (the revive declined or timed out): a one-run doubling ends,
+    /// and the levels are the player's own again for the settlement.
+    void EndRun();
     /// One second of game time, then the revive popup.
     engine::Routine DalayPop();
     /// The player leaves the run from the pause popup; every line is destroyed.

@@ -168,6 +168,8 @@ void RestarUICtr::Revive() {
 }
 
 void RestarUICtr::NextClick() {
+    // No revive: the run is over, and its doubling with it.
+    GameMain::Instance()->EndRun();
     engine::Scene& scene = engine::Runtime::Current().scene();
     std::vector<engine::Transform*> lines = CreateCtr::Instance()->transform().children();
     for (engine::Transform* line : lines) scene.Destroy(line->gameObject());
