@@ -31,8 +31,7 @@ void WriteStoreNow();
 
 #ifdef __EMSCRIPTEN__
 
-// The JavaScript inside EM_ASM is the browser's, not C++: clang-format would split its "!=="
-// and "===" apart.
+// The storage section's JavaScript, which the formatter would break.
 // clang-format off
 namespace {
 
@@ -120,6 +119,7 @@ void StartSync() {
 extern "C" EMSCRIPTEN_KEEPALIVE int bs_storage_idle() {
     return g_writesInFlight == 0 && !g_syncRunning && !g_syncAgain ? 1 : 0;
 }
+// clang-format on
 
 bool IsBrowser() {
     return true;
@@ -133,6 +133,8 @@ std::string BundledFontPath() {
 
 std::string PreferredLanguage() {
     char tag[72] = {};
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
             var n = typeof navigator !== "undefined" ? navigator : {};
@@ -140,35 +142,36 @@ std::string PreferredLanguage() {
             stringToUTF8(String(tag).slice(0, 64), $0, $1);
         },
         tag, static_cast<int>(sizeof tag));
+    // clang-format on
     return tag;
 }
 
 void SetPageLanguage(const std::string& code) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
             var page = typeof window !== "undefined" ? window.BallstreamPage : undefined;
             if (page && typeof page.setLanguage === "function") {
-                try {
-                    page.setLanguage(UTF8ToString($0));
-                } catch (e) {
-                    console.warn("page: setLanguage failed", e);
-                }
+                try { page.setLanguage(UTF8ToString($0)); }
+                catch (e) { console.warn("page: setLanguage failed", e); }
             }
         },
         code.c_str());
+    // clang-format on
 }
 
 void Vibrate(int milliseconds) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
             if (typeof navigator !== "undefined" && navigator.vibrate) {
-                try {
-                    navigator.vibrate($0);
-                } catch (e) {
-                }
+                try { navigator.vibrate($0); } catch (e) {}
             }
         },
         milliseconds);
+    // clang-format on
 }
 
 void PersistFiles() {
@@ -186,23 +189,25 @@ bool StorageRefused() {
 }
 
 void SendAnalyticsLine(const std::string& json) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
             var text = UTF8ToString($0);
             console.info("[analytics] " + text);
             if (typeof window !== "undefined" && typeof window.BallstreamAnalytics === "function") {
-                try {
-                    window.BallstreamAnalytics(JSON.parse(text));
-                } catch (e) {
-                    console.warn("analytics hook failed", e);
-                }
+                try { window.BallstreamAnalytics(JSON.parse(text)); }
+                catch (e) { console.warn("analytics hook failed", e); }
             }
         },
         json.c_str());
+    // clang-format on
 }
 
 bool PagePay(float price, const std::string& name, const std::string& description,
              const std::string& key) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     int ok = EM_ASM_INT(
         {
             var host = typeof window !== "undefined" ? window.BallstreamHost : undefined;
@@ -216,10 +221,10 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
             return 1;
         },
         static_cast<double>(price), name.c_str(), description.c_str(), key.c_str());
+    // clang-format on
     return ok != 0;
 }
 
-// clang-format on
 #else  // the desktop
 
 bool IsBrowser() {
