@@ -935,6 +935,11 @@ bool PrefStore::Change(const char* what, const Op& op) {
     // that missed earlier changes gets this one with them when it catches up.
     const bool toFile = file_ && fileStmts_ && !behind() && (!inGroup || fileInGroup_);
     bool missed = file_ != nullptr && !toFile;
+    if (inGroup && savedGroup_ && !toFile) {
+        // The group must be in the file, which it left on the way: the group is undone.
+        NoteWriteFailure(what, op.key, "the file missed an earlier change of this group");
+        return false;
+    }
     if (toFile) {
         const int rc = Apply(file_, *fileStmts_, op);
         if (rc != SQLITE_OK && IsRefusal(rc)) {
@@ -944,6 +949,10 @@ bool PrefStore::Change(const char* what, const Op& op) {
         if (rc != SQLITE_OK) {
             missed = true;
             FallBehind(rc, std::string(what) + " " + Str(op.key) + ": " + sqlite3_errmsg(file_));
+            if (inGroup && savedGroup_) {
+                NoteWriteFailure(what, op.key, troubleReason_);
+                return false;
+            }
         }
     }
     const int rc = Apply(db_, *stmts_, op);
@@ -1085,7 +1094,87 @@ bool PrefStore::DeleteAll() {
 }
 
 void PrefStore::Committed() {
+    ++commitCount_;
     if (commitListener_) commitListener_();
+}
+
+bool PrefStore::CatchUpNow() {
+    if (!CatchUp()) return false;
+    Committed();
+    return true;
+}
+
+void PrefStore::ForgetGroup() {
+    // The file holds what it held before the group (it held everything then): the group's
+    // changes no longer wait for it once the copy has rolled them back too.
+    dirty_.clear();
+    dirtyAll_ = false;
+    groupKeys_.clear();
+    groupAll_ = false;
+}
+
+bool PrefStore::ProbeCommit() {
+    std::string why;
+    // Setting the header's user version to what it is writes the first page and touches no
+    // row (no trigger of a row runs): a full disk or a failing device says so now.
+    int version = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(file_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    const bool ok = Exec(file_, "BEGIN IMMEDIATE", &why) &&
+                    Exec(file_, "PRAGMA user_version = " + std::to_string(version), &why) &&
+                    Exec(file_, "COMMIT", &why);
+    if (ok) {
+        // A write that failed earlier goes through again: the trouble is over.
+        if (trouble_ == StorageTrouble::DiskFull || trouble_ == StorageTrouble::WriteFailed)
+            SetTrouble(StorageTrouble::None, {});
+        return true;
+    }
+    const int rc = sqlite3_extended_errcode(file_);
+    std::string ignored;
+    if (!sqlite3_get_autocommit(file_)) Exec(file_, "ROLLBACK", &ignored);
+    const bool first =
+        trouble_ != StorageTrouble::DiskFull && trouble_ != StorageTrouble::WriteFailed;
+    const StorageTrouble kind =
+        (rc & 0xff) == SQLITE_FULL ? StorageTrouble::DiskFull : StorageTrouble::WriteFailed;
+    SetTrouble(kind, "commit: " + why);
+    if (first) {
+        Log::Error("prefs: cannot write " + path_ + " (" + why + ")");
+        if (troubleListener_) troubleListener_(kind);
+    }
+    return false;
+}
+
+bool PrefStore::CanSave(const std::vector<PrefEntry>& writes) {
+    if (!file_ || !fileStmts_ || !levelFailed_.empty()) return false;
+    if (behind() && !CatchUpNow()) return false;
+    if (!ProbeCommit()) return false;
+    if (writes.empty()) return true;
+    std::string why;
+    if (!Exec(file_, "BEGIN IMMEDIATE", &why)) return false;
+    bool ok = true;
+    for (const PrefEntry& e : writes) {
+        const std::function<void(sqlite3_stmt*)> bind = [&](sqlite3_stmt* st) {
+            BindText(st, 1, e.key);
+            sqlite3_bind_text(st, 2, PrefKindName(e.kind), -1, SQLITE_STATIC);
+            if (const auto* i = std::get_if<std::int32_t>(&e.value))
+                sqlite3_bind_int(st, 3, *i);
+            else if (const auto* f = std::get_if<float>(&e.value))
+                sqlite3_bind_double(st, 3, static_cast<double>(*f));
+            else
+                BindText(st, 3, std::get<std::string>(e.value));
+        };
+        if (Apply(file_, *fileStmts_, Op{Op::Upsert, e.key, &bind}) != SQLITE_OK) {
+            Log::Warning("prefs: the file would not take " + e.key + ": " + sqlite3_errmsg(file_));
+            ok = false;
+            break;
+        }
+    }
+    std::string ignored;
+    if (!sqlite3_get_autocommit(file_)) Exec(file_, "ROLLBACK", &ignored);
+    return ok;
 }
 
 bool PrefStore::Checkpoint() {
@@ -1106,12 +1195,23 @@ bool PrefStore::Flush() {
     return Checkpoint() && !behind();
 }
 
-bool PrefStore::BeginLevel() {
+bool PrefStore::BeginLevel(bool saved) {
     if (!db_) {
         Log::Error("prefs: no store, transaction not run");
         return false;
     }
     const size_t depth = levelFailed_.size();
+    if (saved) {
+        // Only a file that holds everything the memory holds can take a group that must be in
+        // it: what waits goes first.
+        const bool ready =
+            depth == 0 ? file_ && fileStmts_ && (!behind() || CatchUpNow()) : fileInGroup_;
+        if (!ready) {
+            Log::Error(std::string("prefs: a change that must be saved is not made: ") +
+                       (file_ ? troubleReason_ : std::string("no file takes changes")));
+            return false;
+        }
+    }
     const std::string sql =
         depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT bs_level_" + std::to_string(depth);
     if (!Exec(db_, depth == 0 ? "BEGIN" : sql)) return false;
@@ -1119,16 +1219,23 @@ bool PrefStore::BeginLevel() {
         groupKeys_.clear();
         groupAll_ = false;
         fileInGroup_ = false;
+        savedGroup_ = saved;
         if (file_ && fileStmts_ && !behind()) {
             std::string why;
             fileInGroup_ = Exec(file_, sql, &why);
             if (!fileInGroup_) FallBehind(sqlite3_extended_errcode(file_), "transaction: " + why);
+        }
+        if (saved && !fileInGroup_) {
+            Exec(db_, "ROLLBACK");
+            ForgetGroup();
+            return false;
         }
     } else if (fileInGroup_) {
         std::string why;
         if (!Exec(file_, sql, &why))
             FallBehind(sqlite3_extended_errcode(file_), "transaction: " + why);
     }
+    if (saved) savedGroup_ = true;
     levelFailed_.push_back(false);
     return true;
 }
@@ -1148,20 +1255,28 @@ bool PrefStore::EndLevel(bool ok) {
         return ok;
     }
     // The outermost level: the file decides first, then the copy follows it.
+    const bool saved = savedGroup_;
+    // A group that must be saved and lost the file on the way (a write failed) is undone.
+    if (saved && !fileInGroup_) ok = false;
     if (fileInGroup_) {
         fileInGroup_ = false;
         if (sqlite3_get_autocommit(file_)) {
             // SQLite already rolled the file's transaction back (an I/O error can): the
             // group waits in memory like any missed change.
             if (ok) FallBehind(SQLITE_IOERR, "the transaction was rolled back by SQLite");
+            if (saved) ok = false;
         } else if (!ok) {
             Exec(file_, "ROLLBACK");
         } else {
             std::string why;
-            if (!Exec(file_, "COMMIT", &why))
+            if (!Exec(file_, "COMMIT", &why)) {
                 FallBehind(sqlite3_extended_errcode(file_), "commit: " + why);
+                if (saved) ok = false;
+            }
         }
     }
+    if (saved && !ok) ForgetGroup();
+    savedGroup_ = false;
     const bool committed = ok ? Exec(db_, "COMMIT") : false;
     if (!committed && !sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
     groupKeys_.clear();

@@ -37,6 +37,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -132,20 +133,23 @@ public:
     /// savepoint, rolled back alone when it fails; the outer group decides on its own.
     template <class Fn>
     bool Transaction(Fn&& fn) {
-        if (!BeginLevel()) return false;
-        bool ok = true;
-        try {
-            if constexpr (std::is_same_v<std::invoke_result_t<Fn&>, bool>) {
-                ok = fn();
-            } else {
-                fn();
-            }
-        } catch (...) {
-            EndLevel(false);
-            throw;
-        }
-        return EndLevel(ok);
+        return Run(std::forward<Fn>(fn), false);
     }
+    /// Transaction() for a use of stored value (a credit spent, stars paid, a grant): the
+    /// group counts only once it is in the file. When the file cannot take it (there is none,
+    /// it is read-only, it misses earlier changes it cannot take now, a write or the commit
+    /// fails) nothing changes, in memory either, and the result is false: memory never runs
+    /// ahead of what is stored. Inside another transaction it makes the whole group one that
+    /// counts only in the file.
+    template <class Fn>
+    bool TransactionSaved(Fn&& fn) {
+        return Run(std::forward<Fn>(fn), true);
+    }
+    /// True when the file would take these values now: it catches up with what waits, takes a
+    /// commit (a write that changes nothing), and takes each of the writes (tried, and rolled
+    /// back: a trigger or a constraint may refuse one key). False for a store without a file.
+    /// Nothing is changed; an outright failure is storage trouble as a failed write is.
+    bool CanSave(const std::vector<PrefEntry>& writes = {});
     /// How deep the transactions currently open are nested (0 outside any).
     int transactionDepth() const { return static_cast<int>(levelFailed_.size()); }
 
@@ -161,6 +165,9 @@ public:
     void SetCommitListener(std::function<void()> listener) {
         commitListener_ = std::move(listener);
     }
+    /// How many changes have become durable so far (the commit listener's calls): lets a part
+    /// that waits for the file to take writes again notice that it does.
+    int commitCount() const { return commitCount_; }
 
     /// The file that takes the changes, or an empty string when none does (the store lives
     /// in memory, perhaps with values read from a file it cannot write).
@@ -227,10 +234,33 @@ private:
     void FallBehind(int rc, const std::string& why);
     /// Writes every waiting change to the file in one transaction; true when it took them.
     bool CatchUp();
+    /// CatchUp outside any transaction, and what took them told as a commit.
+    bool CatchUpNow();
+    /// A group that had to be saved failed: its changes are rolled back, nothing waits.
+    void ForgetGroup();
 
     bool Exec(sqlite3* db, const std::string& sql, std::string* why = nullptr);
-    bool BeginLevel();
+    template <class Fn>
+    bool Run(Fn&& fn, bool saved) {
+        if (!BeginLevel(saved)) return false;
+        bool ok = true;
+        try {
+            if constexpr (std::is_same_v<std::invoke_result_t<Fn&>, bool>) {
+                ok = fn();
+            } else {
+                fn();
+            }
+        } catch (...) {
+            EndLevel(false);
+            throw;
+        }
+        return EndLevel(ok);
+    }
+    /// Opens a level; `saved`: the group counts only in the file (TransactionSaved).
+    bool BeginLevel(bool saved);
     bool EndLevel(bool ok);
+    /// A write that changes nothing, committed: whether the file takes a commit now.
+    bool ProbeCommit();
     bool Checkpoint();
     /// A change outside any transaction, or an outermost commit, is now durable.
     void Committed();
@@ -254,7 +284,9 @@ private:
     std::set<std::string, std::less<>> groupKeys_;  ///< keys the open group changed
     bool groupAll_ = false;                         ///< the open group deleted every key
     bool flushPending_ = false;
+    bool savedGroup_ = false;  ///< the open group counts only once it is in the file
     int flushCount_ = 0;
+    int commitCount_ = 0;
     std::function<void()> commitListener_;
     mutable std::set<std::string, std::less<>> warned_;  ///< keys whose odd value was logged
 };
