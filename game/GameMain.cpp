@@ -16,6 +16,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layers.h"
+#include "engine/ui/Notices.h"
 #include "engine/ui/UIHitTest.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
@@ -196,6 +197,7 @@ void GameMain::Save() {
         return;
     }
     engine::Log::Info("save");
+    SaveOwed();
     // A run with bought double attributes plays on doubled levels; the record keeps the
     // levels the run started from, however the run ends.
     const int fire = runLevelsDoubled_ ? tempFirePowerLv : firepowerLevel;
@@ -228,7 +230,11 @@ void GameMain::SetGame() {
     tempSpeedLv = ballSpeedLevel;
     tempFirePowerLv = firepowerLevel;
     int volley = ballCount;
-    if (isDoubleBuff) {
+    // The doubling is used only once the store holds it used: a store that cannot take that
+    // keeps it waiting for a run that can (the player is told).
+    if (isDoubleBuff && !KeepInt(SaveKeys::DoubleAttribute, 0, "双倍属性")) {
+        engine::Log::Warning("双倍属性没有存下为已使用，本局不加倍，留到下一局");
+    } else if (isDoubleBuff) {
         firepowerLevel = Economy::Mul(tempFirePowerLv, 2);
         firepower = firepowerLevel;
         ballSpeedLevel = Economy::Mul(tempSpeedLv, 2);
@@ -236,8 +242,6 @@ void GameMain::SetGame() {
         volley = Economy::Mul(ballCount, 2);
         isDoubleBuff = false;
         runLevelsDoubled_ = true;
-        // This run uses the doubling: it no longer waits in the store.
-        engine::PlayerPrefs::SetInt(SaveKeys::DoubleAttribute, 0);
         engine::Log::Info("双倍属性用于本局");
     }
     maxShootBallCount = volley;
@@ -347,9 +351,14 @@ void GameMain::Reborn() {
 
 // --- every frame ---------------------------------------------------------------------------
 
+void GameMain::Awake() {
+    engine::NoticeModule::Of(engine::Runtime::Current());
+}
+
 void GameMain::Update() {
     if (gameState == GameState::playing) LineTrigger();
     BackKey();
+    RetryOwed();
 }
 
 void GameMain::LineTrigger() {

@@ -369,15 +369,17 @@ void SkinUICtr::Buy(int price, int number, bool isSkin, engine::Button* buy, eng
     GameMain* game = GameMain::Instance();
     if (!game || game->star < price) return;
     const int left = game->star - price;
-    // The lowered balance is stored with the unlock: quitting before the next save must not
-    // keep the skin and the stars both.
-    const bool stored = engine::PlayerPrefs::Transaction([&] {
-        engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, left);
-        if (isSkin)
-            game->SkinUnlock(number);
-        else
-            game->BallUnlock(number);
-    });
+    // The lowered balance is stored with the unlock, and used only once both are in the
+    // file: quitting before the next save must not keep the skin and the stars both.
+    const bool stored = game->StoreUse(
+        [&] {
+            engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, left);
+            if (isSkin)
+                game->SkinUnlock(number);
+            else
+                game->BallUnlock(number);
+        },
+        "皮肤购买");
     if (!stored) {
         engine::Log::Error("购买失败：" +
                            (isSkin ? SaveKeys::SkinName(number) : SaveKeys::BallName(number)));

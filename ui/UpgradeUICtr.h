@@ -72,9 +72,9 @@ public:
     static constexpr int kTrackFire = 2;
     static constexpr int kTrackSpeed = 3;
     /// Buys one level of `track` when the balance pays it: stores the lowered balance and the
-    /// raised level in one transaction, then applies both and the level's attribute. False
-    /// (nothing changed) when the balance is short, the level is the last, or the store
-    /// refused the write.
+    /// raised level in one transaction that must reach the file, then applies both and the
+    /// level's attribute. False (nothing changed, the player told when it was the store) when
+    /// the balance is short, the level is the last, or the store could not keep it.
     static bool BuyLevel(int track);
     /// The next level's cost of `track`.
     static int LevelCost(int track);
@@ -83,6 +83,10 @@ public:
     static void GreyUnaffordable(engine::Button* btn, int cost);
     /// The double-attributes click: reports it to analytics, then asks the store.
     static void RequestDoubleAttributes();
+    /// The double-attributes button (of this screen or the settlement's): greyed out as used
+    /// up while a bought doubling waits for its run, greyed out saying why ("Live/txtSub")
+    /// while the store could not keep a new one, for sale otherwise.
+    static void ShowDoubleAttributes(engine::Button* btn, const ButtonLook& look);
     /// A button click report "点击按钮" through the analytics bridge.
     static void ReportButton(const std::string& btnId);
     /// A page click report "点击页面" through the analytics bridge.

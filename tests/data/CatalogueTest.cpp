@@ -16,7 +16,8 @@
 #include "framework/Singleton.h"
 #include "framework/data/QLanguageKey.h"
 #include "framework/data/QLanguageSingleton.h"
-#include "services/SDKManager.h"
+#include "game/GameMain.h"
+#include "game/Products.h"
 #include "tests/data/ScriptCheck.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +99,14 @@ TEST_F(CatalogueTest, EveryKeyAskedForHasItsText) {
         keys.insert(QLanguageKey::NoticeTitle(notice));
         keys.insert(QLanguageKey::NoticeBody(notice));
     }
-    for (const SDKProduct& p : SDKManager::Products()) {
+    for (const char* notice : {"value.owed", "value.owedSaved", "value.notKept"}) {
+        keys.insert(QLanguageKey::NoticeTitle(notice));
+        keys.insert(QLanguageKey::NoticeBody(notice));
+    }
+    // Why nothing is for sale, on a screen and on a button.
+    for (SaleBlock why : {SaleBlock::ReadOnly, SaleBlock::DiskFull, SaleBlock::Refused})
+        for (bool shortForm : {false, true}) keys.insert(GameMain::SaleBlockText(why, shortForm));
+    for (const Product& p : Products::All()) {
         keys.insert(QLanguageKey::ProductName(p.key));
         keys.insert(QLanguageKey::ProductDescription(p.key));
     }
