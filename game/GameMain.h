@@ -217,6 +217,8 @@ public:
     bool SaveOwed();
     /// The permanent double coins are the player's (stored, or owed in this session).
     bool HasDoubleCoin() const;
+    /// The value keys granted in this session and not yet stored.
+    std::vector<std::string> owedKeys() const { return {owed_.begin(), owed_.end()}; }
     /// Spends one revive credit: true once the credit left is what the file holds.
     bool UseReviveCredit();
     /// Why a revive credit could not be spent now (None: it can).

@@ -6,6 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/app/StateDump.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -168,9 +171,10 @@ bool GameMain::SaveOwed() {
 void GameMain::ForgetSettled() {
     for (auto it = owed_.begin(); it != owed_.end();) {
         const engine::PrefEntry e = MemoryValue(*it);
-        const bool stored = std::holds_alternative<std::string>(e.value)
-                                ? engine::PlayerPrefs::GetString(*it) == std::get<std::string>(e.value)
-                                : engine::PlayerPrefs::GetInt(*it) == std::get<std::int32_t>(e.value);
+        const bool stored =
+            std::holds_alternative<std::string>(e.value)
+                ? engine::PlayerPrefs::GetString(*it) == std::get<std::string>(e.value)
+                : engine::PlayerPrefs::GetInt(*it) == std::get<std::int32_t>(e.value);
         it = stored ? owed_.erase(it) : std::next(it);
     }
 }
@@ -236,3 +240,27 @@ bool GameMain::HasUnsaved() const {
 bool GameMain::HasDoubleCoin() const {
     return doubleCoinGranted_ || engine::PlayerPrefs::GetString(SaveKeys::DoubleCoin) == "true";
 }
+
+namespace {
+
+/// The state dump's "savedValue": what is owed to the file, whether anything waits to be
+/// saved, and why nothing would be sold (as the store stands, without trying it).
+nlohmann::json DumpSavedValue() {
+    engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+    const GameMain* g = rt ? rt->scene().FindObjectOfType<GameMain>() : nullptr;
+    if (!g) return nullptr;
+    const engine::PrefStore* store = engine::PlayerPrefs::store();
+    SaleBlock sale = SaleBlock::None;
+    if (!store || engine::platform::StorageRefused())
+        sale = SaleBlock::Refused;
+    else if (!store->persistent() || store->trouble() == engine::StorageTrouble::DiskFull ||
+             store->trouble() == engine::StorageTrouble::WriteFailed)
+        sale = BlockOf(store->trouble());
+    return {{"owed", g->owedKeys()},
+            {"unsaved", g->HasUnsaved()},
+            {"sale", sale == SaleBlock::None ? "open" : GameMain::SaleBlockText(sale, false)}};
+}
+
+const engine::detail::StateDumpRegistrar kSavedValue("savedValue", DumpSavedValue);
+
+}  // namespace

@@ -63,6 +63,11 @@ NoticeText StorageNotice(const PrefStore& store, StorageTrouble trouble) {
                     "belongs.",
                     "storage.notAFile"};
         case StorageTrouble::DiskFull:
+            if (!store.persistent())  // full from the start: nothing of this session is kept
+                return {
+                    cannotSave.title, cannotSave.latin,
+                    "存储空间已满，本次进度不会保存。\nThe disk is full; this session is not kept.",
+                    "storage.diskFullAtStart"};
             return {notNow.title, notNow.latin,
                     "存储空间已满，进度先留在内存中，有空间后自动保存。\nThe disk is full; it is "
                     "saved once there is room.",
@@ -92,6 +97,7 @@ App::App(AppSettings settings) : settings_(std::move(settings)) {}
 App::~App() {
     // The scene goes while its modules (and SDL) still exist; templates go before SDL ends.
     if (store_) store_->SetTroubleListener(nullptr);
+    platform::SetStorageRefusedListener(nullptr);
     Resources::UnloadAll();
     runtime_.reset();
     AudioDevice::Close();
@@ -174,6 +180,16 @@ bool App::Start() {
     TellStorageTrouble(*runtime_, *store_, store_->trouble());
     store_->SetTroubleListener(
         [this](StorageTrouble t) { TellStorageTrouble(*runtime_, *store_, t); });
+    // The browser's own storage, under the store's file, may refuse it too.
+    const NoticeText browserRefused{"无法保存进度", "Progress cannot be saved",
+                                    "浏览器不保存游戏进度，本次进度不会保存。\nThe browser does "
+                                    "not keep the game's progress.",
+                                    "storage.browserRefused"};
+    if (platform::StorageRefused())
+        NoticeModule::Of(*runtime_).Raise("storage-browser", browserRefused);
+    platform::SetStorageRefusedListener([this, browserRefused] {
+        NoticeModule::Of(*runtime_).Raise("storage-browser", browserRefused);
+    });
     RegisterCoreState();
 
     std::string why;

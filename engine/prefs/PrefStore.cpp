@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -121,6 +122,12 @@ std::string NotAPlainFile(const std::string& path) {
     if (!S_ISREG(st.st_mode)) return name + " is not a regular file";
     if (st.st_nlink > 1) return name + " has other names (a hard link)";
     return {};
+}
+
+/// The file system of `folder` has no room left for a file to grow.
+bool NoSpaceLeft(const std::string& folder) {
+    struct statvfs fs {};
+    return ::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0;
 }
 
 int Open(const std::string& path, int flags, sqlite3** db) {
@@ -448,9 +455,13 @@ void PrefStore::OpenFile(const std::string& file) {
     if (readOnly) {
         fileStmts_.reset();
         CloseDb(db);
+        // A disk with no room left cannot even take the log beside the file: that is what
+        // the player is told of, not a read-only file.
         if (trouble_ == StorageTrouble::None)
-            SetTrouble(StorageTrouble::ReadOnly, file + ": " + readOnlyWhy);
+            SetTrouble(NoSpaceLeft(folder) ? StorageTrouble::DiskFull : StorageTrouble::ReadOnly,
+                       file + ": " + readOnlyWhy);
         Log::Error("prefs: " + file + " cannot be written (" + readOnlyWhy +
+                   (trouble_ == StorageTrouble::DiskFull ? ", the disk is full" : "") +
                    "); its values are read, changes are kept in memory only");
         return;
     }

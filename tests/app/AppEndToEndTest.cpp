@@ -319,3 +319,34 @@ TEST_F(AppEndToEndTest, AReadOnlyStoreIsReadAndThePlayerIsTold) {
     EXPECT_EQ(s["notices"][0]["state"], "showing");
     EXPECT_NE(s["notices"][0]["body"].get<std::string>().find("read-only"), std::string::npos);
 }
+
+TEST_F(AppEndToEndTest, AReadOnlyStoreSellsNothingAndTheShopSaysWhy) {
+    // The player "nobody" cannot write the folder the file lies in (root could).
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(dir_ / "data", fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    const std::string asPlayer =
+        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    fs::create_directories(dir_ / "out");
+    fs::permissions(dir_ / "out", fs::perms::all);
+    std::ofstream(dir_ / "out" / "shop.jsonl") << "{\"at\": 1.0, \"tap\": \"btnShop\"}\n"
+                                                  "{\"at\": 1.5, \"tap\": \"btnBuyStar1\"}\n"
+                                                  "{\"at\": 1.7, \"tap\": \"btnBuyStar5\"}\n";
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + asPlayer + "'" +
+                            BALLSTREAM_EXE + "' --headless --seconds 2 --lang en --data-dir '" +
+                            (dir_ / "data").string() + "' --script '" +
+                            (dir_ / "out" / "shop.jsonl").string() + "' --dump-state '" +
+                            (dir_ / "out" / "s.json").string() + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    fs::permissions(dir_ / "data", fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const nlohmann::json s = nlohmann::json::parse(Read(dir_ / "out" / "s.json"));
+    EXPECT_EQ(s["purchases"]["requests"].size(), 0u) << "no request reached the host";
+    EXPECT_EQ(s["savedValue"]["sale"], "sale.off.readOnly");
+    std::string shop;
+    for (const auto& screen : s["screenTexts"])
+        if (screen["panel"] == "ShopUICtr")
+            for (const auto& t : screen["texts"]) shop += t["text"].get<std::string>() + "|";
+    EXPECT_NE(shop.find("Purchases are off: the save is read-only"), std::string::npos) << shop;
+}

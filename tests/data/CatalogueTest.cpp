@@ -95,7 +95,8 @@ TEST_F(CatalogueTest, EveryKeyAskedForHasItsText) {
     // The engine's storage notices, by the keys it raises them with.
     for (const char* notice :
          {"storage.damaged", "storage.salvaged", "storage.unreadable", "storage.readOnly",
-          "storage.notAFile", "storage.diskFull", "storage.writeFailed"}) {
+          "storage.notAFile", "storage.diskFull", "storage.diskFullAtStart", "storage.writeFailed",
+          "storage.browserRefused"}) {
         keys.insert(QLanguageKey::NoticeTitle(notice));
         keys.insert(QLanguageKey::NoticeBody(notice));
     }

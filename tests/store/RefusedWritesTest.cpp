@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/host/DesktopHost.h"
 #include "engine/host/HostModule.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefStore.h"
@@ -16,12 +17,12 @@
 #include "engine/ui/Text.h"
 #include "game/SaveKeys.h"
 #include "services/SDKManager.h"
-#include "ui/RestarUICtr.h"
-#include "ui/ShopUICtr.h"
-#include "ui/UpgradeUICtr.h"
 #include "tests/game/ControllerTestKit.h"
 #include "tests/prefs/FullDiskVfs.h"
 #include "tests/prefs/PrefsTestSupport.h"
+#include "ui/RestarUICtr.h"
+#include "ui/ShopUICtr.h"
+#include "ui/UpgradeUICtr.h"
 
 using namespace engine;
 
@@ -151,8 +152,8 @@ TEST(RefusedWritesTest, WhatTheFileWouldNotKeepIsNotSoldAndTheShopSaysWhy) {
         bool packsForSale;
         bool doubleCoinForSale;
     };
-    for (const Case& c : {Case{SaveKeys::DoubleCoin, true, false},
-                          Case{SaveKeys::PlayerStar, false, false}}) {
+    for (const Case& c :
+         {Case{SaveKeys::DoubleCoin, true, false}, Case{SaveKeys::PlayerStar, false, false}}) {
         SCOPED_TRACE(c.refusedKey);
         prefs_test::TempDir dir;
         SeedPlayer(dir.path());
@@ -189,4 +190,42 @@ TEST(RefusedWritesTest, ADiskThatFillsStopsTheSalesAndTheUsesUntilThereIsRoom) {
     ASSERT_TRUE(s.Tap("btnShop"));
     EXPECT_TRUE(s.ButtonNamed("btnBuyStar1")->interactable);
     EXPECT_FALSE(s.TextOf("txtSaleOff").size());
+}
+
+TEST(RefusedWritesTest, TheQuitPopupSaysWhatIsNotSavedAndOffersToWait) {
+    prefs_test::TempDir dir;
+    SeedPlayer(dir.path());
+    Session s(dir.path());
+    SDKManager* bridge = SDKManager::Instance();
+    HostModule::Of(s.rt).desktop()->SetMode(HostMode::Ask);
+    bridge->GameToAndroid("gold_1500");
+    // The file starts refusing the balance between the question and the confirmation.
+    Refuse(dir.storeFile(), SaveKeys::PlayerStar);
+    s.rt.Advance(1);
+    ASSERT_TRUE(s.Tap(DesktopHost::kConfirmButton));  // the player pays on the host
+    s.rt.Advance(30);                                 // the host's card is gone
+    EXPECT_EQ(s.game->star, 2500) << "paid: the player has it in this session";
+    EXPECT_TRUE(s.Told("value-owed"));
+
+    auto quitTexts = [&] {
+        return s.TextOf("txtSub") + "|" + s.TextOf("btnCancle", "Text") + "|" +
+               s.TextOf("btnConfirm", "Text");
+    };
+    Input::InjectKey(KeyCode::Escape);
+    s.rt.Advance(2);
+    ASSERT_EQ(QUISingleton::Instance()->PopupNames(), std::vector<std::string>{"QuitUICtr"});
+    EXPECT_EQ(quitTexts(), "有购买尚未保存，请稍等|等待|仍然退出");
+    // Waiting while the file takes it again: the purchase is stored, once, and said to be.
+    ASSERT_EQ(prefs_test::ExecSql(dir.storeFile(),
+                                  "DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE"),
+              SQLITE_OK);
+    ASSERT_TRUE(s.Tap("btnCancle"));
+    EXPECT_TRUE(QUISingleton::Instance()->PopupNames().empty()) << "waiting, the game goes on";
+    EXPECT_FALSE(s.game->HasUnsaved());
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 2500);
+    EXPECT_TRUE(s.Told("value-owedSaved"));
+    s.rt.Frame(1.0);  // past the double-press window of the back key
+    Input::InjectKey(KeyCode::Escape);
+    s.rt.Advance(2);
+    EXPECT_EQ(quitTexts(), "进度会自动保存|取消|退出");
 }
