@@ -23,16 +23,13 @@
 #include "framework/audio/QAudioSingleton.h"
 #include "framework/audio/QGameSetupSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
+#include "framework/ui/QUIPanel.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/CreateCtr.h"
 #include "game/Economy.h"
 #include "game/SaveKeys.h"
 #include "game/SavedRecord.h"
 #include "game/Tuning.h"
-#include "services/NetTime.h"
-#include "ui/InGameUICtr.h"
-#include "ui/QuitUICtr.h"
-#include "ui/RestarUICtr.h"
 
 BS_REGISTER_COMPONENT(GameMain);
 
@@ -253,7 +250,7 @@ void GameMain::StartGame() {
     engine::Canvas* canvas = QUISingleton::Instance()->_canvas.get();
     if (canvas) {
         if (engine::Transform* t = canvas->transform().Find("InGameUICtr(Clone)"))
-            gameUiCtr = t->gameObject()->GetComponent<InGameUICtr>();
+            gameUiCtr = t->gameObject()->GetComponent<QUIPanel>();
     }
     if (!gameUiCtr) engine::Log::Warning("找不到InGameUICtr(Clone)");
     StartRoutine("NextTurnRoutine", NextTurnRoutine());
@@ -297,7 +294,8 @@ void GameMain::GameFailed() {
 
 engine::Routine GameMain::DalayPop() {
     co_await engine::WaitForSeconds{1.0f};
-    QUISingleton::Instance()->OpenPanel<RestarUICtr>(ePanelType::Popup);
+    // The screens open the revive offer (RestarUICtr): the controller only says it is due.
+    QEventSingleton::Instance()->RunEvent(EventName::OfferRevive);
 }
 
 void GameMain::GameRestar() {
@@ -318,7 +316,8 @@ void GameMain::GameRestar() {
 
 void GameMain::Reborn() {
     if (gameUiCtr) {
-        gameUiCtr->ShowStopBg();
+        // The in-game display shows its tap-to-continue overlay, which stops the game.
+        QEventSingleton::Instance()->RunEvent(EventName::ShowStopBg);
     } else {
         engine::Log::Warning("找不到InGameUICtr(Clone)");
     }
@@ -362,7 +361,8 @@ void GameMain::BackKey() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
     // Before start-up has read the record there is no screen to ask from (the templates are
     // still loading); a double press still quits, and Save stores nothing then.
-    if (recordLoaded_) QUISingleton::Instance()->OpenPanel<QuitUICtr>(ePanelType::Popup);
+    // The screens open the quit popup (QuitUICtr).
+    if (recordLoaded_) QEventSingleton::Instance()->RunEvent(EventName::AskQuit);
     const float t = static_cast<float>(engine::Time::realtimeSinceStartup());
     secondClicked = t;
     // The window opens with a first press: before any press, firstClicked's 0 is no press,
@@ -404,11 +404,9 @@ void GameMain::MusicAndSoundController() {
 }
 
 bool GameMain::IsFirstSignInThisDay() const {
-    NetTime* net = NetTime::Instance();
-    return net->JudgeIsFirstThisDay(net->lastSignInTime);
+    return judgeFirstSignInThisDay ? judgeFirstSignInThisDay() : true;
 }
 
 bool GameMain::IsFirstPlayThisDay() const {
-    NetTime* net = NetTime::Instance();
-    return net->JudgeIsFirstThisDay(net->lastLoadTime);
+    return judgeFirstPlayThisDay ? judgeFirstPlayThisDay() : true;
 }

@@ -14,6 +14,8 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "framework/EventName.h"
+#include "framework/QEventSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
@@ -42,6 +44,8 @@ void BatteryCtr::Remap(const engine::CloneMap& map) {
 }
 
 void BatteryCtr::Awake() {
+    // The bus skips the handler once this launcher is destroyed.
+    QEventSingleton::Instance()->AddEvent(EventName::InGameEntered, this, &BatteryCtr::Reset);
     // Balls pass through each other; only walls, blocks and the borders stop them.
     engine::Physics2D::IgnoreLayerCollision(kBallLayer, kBallLayer);
     if (!ballTemplate) {
