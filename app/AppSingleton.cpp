@@ -1,7 +1,7 @@
 // AppSingleton: the start-up sequence of the game scene, the composition root: it wires the
 // layers together (the network clock into the game controller, the popups the controller asks
 // for into the screens).
-#include "game/AppSingleton.h"
+#include "app/AppSingleton.h"
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
