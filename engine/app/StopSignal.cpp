@@ -21,9 +21,9 @@ void InstallStopSignals() {
 #ifndef __EMSCRIPTEN__
     const int signals[] = {SIGTERM, SIGINT};
     for (const int sig : signals) {
-        struct sigaction old{};
+        struct sigaction old {};
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
         // Restarted calls keep file and store writes whole; the handler goes after its first
