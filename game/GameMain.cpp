@@ -140,7 +140,7 @@ void GameMain::Init() {
     // A balance experiment's multipliers replace the scene's.
     if (!Tuning::Current().KValue.empty()) KValue = Tuning::Current().KValue;
     SetUpScreen();
-    stepX = screenRect.width / static_cast<float>(numberOfColumn) - 0.12f;
+    stepX = screenRect.width / static_cast<float>(numberOfColumn) - kBlockGap;
     engine::Log::Info("screenRect.width " + std::to_string(screenRect.width));
     if (engine::PlayerPrefs::HasKey(SaveKeys::FirstOpenGame)) {
         isFirsrGame = false;
@@ -327,7 +327,7 @@ void GameMain::Reborn() {
     isCol = false;
     ShootBallCount = 0;
     gameState = GameState::playing;
-    const float lift = (stepX + 0.12f) * static_cast<float>(Tuning::Current().reviveRows);
+    const float lift = (stepX + kBlockGap) * static_cast<float>(Tuning::Current().reviveRows);
     const float x = screenRect.xMin() + stepX * 0.5f;
     for (engine::Transform* line : CreateCtr::Instance()->transform().children()) {
         line->gameObject()->SetActive(true);
@@ -352,7 +352,7 @@ void GameMain::LineTrigger() {
         return;
     }
     const float descent = creator->vector.y - newest->transform().position().y;
-    const float pitch = stepX + 0.12f;
+    const float pitch = stepX + kBlockGap;
     const float needed = LineNum < 12 ? pitch : pitch * 2.0f;
     if (descent > needed) creator->CreateLine();
 }

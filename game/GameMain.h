@@ -82,7 +82,10 @@ public:
     engine::Ref<engine::GameObject> lastBlockSet;  ///< container of the newest line
     engine::Ref<QUIPanel> gameUiCtr;               ///< the in-game display, found by StartGame
     int numberOfColumn = 7;                        ///< columns per line
-    int numberOfRow = 9;                           ///< kept in the record, unused
+    /// The space between neighbouring blocks: a block's edge stepX is a column's width less
+    /// this, and rows and columns lie stepX + kBlockGap apart.
+    static constexpr float kBlockGap = 0.12f;
+    int numberOfRow = 9;  ///< kept in the record, unused
     engine::Ref<engine::BoxCollider2D> leftWall;
     engine::Ref<engine::BoxCollider2D> rightWall;
     engine::Ref<engine::BoxCollider2D> bottomWall;
