@@ -1,6 +1,7 @@
 // SkinUICtr: the skin and ball selection screen (window).
 #include "ui/SkinUICtr.h"
 
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -50,6 +51,10 @@ void SetGray(engine::GameObject* go, bool gray) {
 }
 
 }  // namespace
+
+void SkinUICtr::Configure(const engine::ConfigFields& fields) {
+    engine::ConfigureFields(*this, fields);
+}
 
 void SkinUICtr::Init() {
     txt_StarCount = GetGo<engine::Text>("txtStar");

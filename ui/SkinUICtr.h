@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 #include "framework/ui/QUIPanel.h"
 
@@ -21,13 +22,8 @@ class SkinUICtr : public QUIPanel {
     BS_COMPONENT(SkinUICtr)
 public:
     SkinUICtr() = default;
-    SkinUICtr(const SkinUICtr& o)
-        : QUIPanel(o),
-          unlockCost1(o.unlockCost1),
-          unlockCost2(o.unlockCost2),
-          unlockCost3(o.unlockCost3),
-          unlockCost4(o.unlockCost4),
-          unlockCost5(o.unlockCost5) {}
+    /// A copy keeps the configured prices; widgets are found again by Init.
+    SkinUICtr(const SkinUICtr& o) : QUIPanel(o) { engine::CopyFields(o, *this); }
 
     static constexpr int kBallPrice4 = 500;
     static constexpr int kBallPrice5 = 1000;
@@ -49,12 +45,23 @@ public:
     engine::Ref<engine::Image> img_new1, img_new2, img_new3, img_new4, img_new5, img_new6;
     int tempSkin = 0;  ///< the block-skin toggle last handled
     int tempBall = 0;  ///< the ball toggle last handled
-    int unlockCost1 = 300;
-    int unlockCost2 = 300;
-    int unlockCost3 = 1500;
-    int unlockCost4 = 2800;
-    int unlockCost5 = 8888;
+    int unlockCost1 = 300;   ///< price of block skin 4
+    int unlockCost2 = 300;   ///< price of block skin 5
+    int unlockCost3 = 1500;  ///< price of block skin 6
+    int unlockCost4 = 2800;  ///< price of block skin 7
+    int unlockCost5 = 8888;  ///< price of block skin 8
 
+    /// The configured fields (Fields.h): the block-skin prices.
+    template <class F>
+    static void Fields(F&& field) {
+        field("unlockCost1", &SkinUICtr::unlockCost1);
+        field("unlockCost2", &SkinUICtr::unlockCost2);
+        field("unlockCost3", &SkinUICtr::unlockCost3);
+        field("unlockCost4", &SkinUICtr::unlockCost4);
+        field("unlockCost5", &SkinUICtr::unlockCost5);
+    }
+
+    void Configure(const engine::ConfigFields& fields) override;
     void Init() override;
     void End() override;
     void Enter() override;
