@@ -30,6 +30,7 @@
 #include "game/SaveKeys.h"
 #include "game/SavedRecord.h"
 #include "game/Tuning.h"
+#include "game/UpgradeTrack.h"
 #include "services/NetTime.h"
 #include "ui/InGameUICtr.h"
 #include "ui/QuitUICtr.h"
@@ -40,7 +41,7 @@ BS_REGISTER_COMPONENT(GameMain);
 namespace {
 
 float SpeedOfLevel(int level) {
-    return Tuning::Current().BallSpeedOf(level);
+    return UpgradeTrack::BallSpeedOf(level);
 }
 
 }  // namespace
@@ -80,25 +81,15 @@ void GameMain::Init() {
 }
 
 void GameMain::SetData() {
-    if (isFirsrGame) {
-        ballSpeed = 12.5f;
-        ballCount = 4;
-        ballCountLevel = 1;
-        firepower = 1;
-        firepowerLevel = 1;
-        ballSpeedLevel = 1;
-    } else {
-        // An absent level is level 1; one outside 1..kMaxLevel was never written by the game
-        // and reads as the nearest level (with a warning).
-        ballCountLevel =
-            SavedRecord::ReadClamped(SaveKeys::BallCountLevel, 1, Economy::kMaxLevel, 1);
-        firepowerLevel =
-            SavedRecord::ReadClamped(SaveKeys::FirepowerLevel, 1, Economy::kMaxLevel, 1);
-        ballSpeedLevel =
-            SavedRecord::ReadClamped(SaveKeys::BallSpeedLevel, 1, Economy::kMaxLevel, 1);
-        ballSpeed = SpeedOfLevel(ballSpeedLevel);
-        ballCount = ballCountLevel + 3;
-        firepower = firepowerLevel;
+    // A first run starts every track at the tuning's first level; later runs read the saved
+    // levels: an absent one is the first level, one outside 1..the track's last was never
+    // written by the game and reads as the nearest level (with a warning). The attributes
+    // follow from the levels by the upgrade table.
+    const int first = Tuning::Current().firstLevel;
+    for (const UpgradeTrack& track : UpgradeTrack::All()) {
+        this->*track.level =
+            isFirsrGame ? first : SavedRecord::ReadClamped(track.levelKey, 1, track.limit, first);
+        track.apply(*this);
     }
     RecordScore = SavedRecord::ReadClamped(SaveKeys::Score, 0, Economy::kIntMax, 0);
     star = SavedRecord::ReadClamped(SaveKeys::PlayerStar, 0, Economy::kIntMax, 0);

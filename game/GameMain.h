@@ -221,14 +221,15 @@ public:
     bool IsFirstPlayThisDay() const;
 
     // --- economy rules --------------------------------------------------------------------
+    // The upgrade rules of the current levels, by the upgrade table (UpgradeTrack).
     int UpgradeCountCost() const;  ///< ballCountLevel * 10
     int UpgradeFireCost() const;   ///< firepowerLevel * 10
     int UpgradeSpeedCost() const;  ///< ballSpeedLevel * 30 - 20
     int UpgradeCount() const;      ///< ballCountLevel + 3
     int UpgradeFire() const;       ///< firepowerLevel
     float UpgradeSpeed() const;    ///< ballSpeedLevel * 0.1 + 12.4
-    /// Whether the balance pays the track's next level (1 count, 2 firepower, else speed);
-    /// also stored in isUpgrade.
+    /// Whether the balance pays the track's next level (1 count, 2 firepower, else speed)
+    /// and there is one; also stored in isUpgrade.
     bool IsUpgrade(int upId);
     /// The run's strength: wave, balls, firepower and speed levels, rounded half to even.
     int NumCount() const;
