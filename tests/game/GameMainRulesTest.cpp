@@ -126,8 +126,11 @@ TEST_F(GameMainRulesTest, NumCountRoundsInFloatHalvesToEven) {
         int wave, balls, fire, speed, want;
     };
     for (const Case& c : {Case{1, 4, 1, 1, 55}, Case{2, 4, 1, 1, 71}, Case{10, 20, 10, 10, 29718},
-                          // 11 * 4 * 1 * 1240 / 992 = 55.0 exactly; 1 * 22 * 1240 ... halves:
-                          Case{1, 2, 1, 0, 28}, Case{1, 1, 2, 0, 28}}) {
+                          // Halves (speed level 0, d = 1240): 27.5 goes up to the even 28;
+                          // 82.5 goes down to the even 82, where rounding half away from zero
+                          // would give 83.
+                          Case{1, 2, 1, 0, 28}, Case{1, 1, 2, 0, 28}, Case{1, 2, 3, 0, 82},
+                          Case{1, 10, 3, 0, 412}}) {
         g->currentWave = c.wave;
         g->maxShootBallCount = c.balls;
         g->firepowerLevel = c.fire;
