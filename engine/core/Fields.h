@@ -3,10 +3,10 @@
 //
 //     template <class F>
 //     static void Fields(F&& field) {
-//         field("speed", &BallCtr::speed);                          // configured
-//         field("target", &BallCtr::target);                        // a reference, remapped too
-//         field("hits", &BallCtr::hits, engine::kFieldState);       // its own state
-//         field("legacy", &BallCtr::legacy, engine::kFieldUnused);  // kept, nothing uses it
+//         field("speed", &Mover::speed);                          // configured
+//         field("target", &Mover::target);                        // a reference, remapped too
+//         field("hits", &Mover::hits, engine::kFieldState);       // its own state
+//         field("legacy", &Mover::legacy, engine::kFieldUnused);  // kept, nothing uses it
 //     }
 //
 // and the walks over that list read a prefab's configured values (ConfigureFields in
