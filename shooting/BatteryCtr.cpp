@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -29,18 +29,11 @@ using engine::Vector3;
 BS_REGISTER_COMPONENT(BatteryCtr);
 
 void BatteryCtr::Configure(const engine::ConfigFields& fields) {
-    if (fields.Has("ballTemplate")) ballTemplate = fields.Object("ballTemplate");
-    if (fields.Has("sendBallPos")) sendBallPos = fields.Object("sendBallPos");
-    if (fields.Has("arrowTemplate")) arrowTemplate = fields.Object("arrowTemplate");
-    fields.Get("MinRotateAngle", MinRotateAngle);
-    fields.Get("MaxRotateAngle", MaxRotateAngle);
-    fields.Get("poolName", poolName);
-    fields.Get("temp", temp);
+    engine::ConfigureFields(*this, fields);
 }
 
 void BatteryCtr::Remap(const engine::CloneMap& map) {
-    sendBallPos = map.Map(sendBallPos.get());
-    parentTf = map.Map(parentTf.get());
+    engine::RemapFields(*this, map);
 }
 
 void BatteryCtr::Awake() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -33,6 +34,19 @@ public:
     int temp = 1;  ///< line number where Near starts its search for the lowest live line
     /// The preview's template, made into the scene when the scene holds no ArrowLine.
     engine::Ref<engine::GameObject> arrowTemplate;
+
+    /// The configured fields and the references a copy remaps (Fields.h).
+    template <class F>
+    static void Fields(F&& field) {
+        field("ballTemplate", &BatteryCtr::ballTemplate);
+        field("sendBallPos", &BatteryCtr::sendBallPos);
+        field("MinRotateAngle", &BatteryCtr::MinRotateAngle);
+        field("MaxRotateAngle", &BatteryCtr::MaxRotateAngle);
+        field("poolName", &BatteryCtr::poolName);
+        field("parentTf", &BatteryCtr::parentTf, engine::kFieldState);
+        field("temp", &BatteryCtr::temp);
+        field("arrowTemplate", &BatteryCtr::arrowTemplate);
+    }
 
     static constexpr int kPoolLimit = 150;
     static constexpr float kFireInterval = 0.02f;
