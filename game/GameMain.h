@@ -86,7 +86,7 @@ public:
     /// The space between neighbouring blocks: a block's edge stepX is a column's width less
     /// this, and rows and columns lie stepX + kBlockGap apart.
     static constexpr float kBlockGap = 0.12f;
-    int numberOfRow = 9;                           ///< rows of the field in the design
+    int numberOfRow = 9;  ///< rows of the field in the design
     engine::Ref<engine::BoxCollider2D> leftWall;
     engine::Ref<engine::BoxCollider2D> rightWall;
     engine::Ref<engine::BoxCollider2D> bottomWall;
