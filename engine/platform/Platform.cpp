@@ -41,6 +41,8 @@ void StartPersist() {
     g_persistRunning = true;
     ++g_persistStarted;
     // IDBFS copies what changed in the mounted folder into IndexedDB, asynchronously.
+    // The JavaScript inside is not C++: formatting would split its !== and ===.
+    // clang-format off
     EM_ASM({
         FS.syncfs(
             false, function(err) {
@@ -48,6 +50,7 @@ void StartPersist() {
                 Module["_bs_persist_done"](err ? 0 : 1);
             });
     });
+    // clang-format on
 }
 }  // namespace
 
@@ -68,21 +71,26 @@ std::string BundledFontPath() {
 
 std::string PreferredLanguage() {
     char tag[72] = {};
+    // The JavaScript inside is not C++: formatting would split its !== and ===.
+    // clang-format off
     EM_ASM(
         {
-            var n = typeof navigator != = "undefined" ? navigator : {};
+            var n = typeof navigator !== "undefined" ? navigator : {};
             var tag = (n.languages && n.languages[0]) || n.language || "";
             stringToUTF8(String(tag).slice(0, 64), $0, $1);
         },
         tag, static_cast<int>(sizeof tag));
+    // clang-format on
     return tag;
 }
 
 void SetPageLanguage(const std::string& code) {
+    // The JavaScript inside is not C++: formatting would split its !== and ===.
+    // clang-format off
     EM_ASM(
         {
-            var page = typeof window != = "undefined" ? window.BallstreamPage : undefined;
-            if (page&& typeof page.setLanguage == = "function") {
+            var page = typeof window !== "undefined" ? window.BallstreamPage : undefined;
+            if (page && typeof page.setLanguage === "function") {
                 try {
                     page.setLanguage(UTF8ToString($0));
                 } catch (e) {
@@ -91,12 +99,15 @@ void SetPageLanguage(const std::string& code) {
             }
         },
         code.c_str());
+    // clang-format on
 }
 
 void Vibrate(int milliseconds) {
+    // The JavaScript inside is not C++: formatting would split its !== and ===.
+    // clang-format off
     EM_ASM(
         {
-            if (typeof navigator != = "undefined" && navigator.vibrate) {
+            if (typeof navigator !== "undefined" && navigator.vibrate) {
                 try {
                     navigator.vibrate($0);
                 } catch (e) {
@@ -104,6 +115,7 @@ void Vibrate(int milliseconds) {
             }
         },
         milliseconds);
+    // clang-format on
 }
 
 void PersistFiles() {
@@ -115,12 +127,13 @@ void PersistFiles() {
 }
 
 void SendAnalyticsLine(const std::string& json) {
+    // The JavaScript inside is not C++: formatting would split its !== and ===.
+    // clang-format off
     EM_ASM(
         {
             var text = UTF8ToString($0);
             console.info("[analytics] " + text);
-            if (typeof window != = "undefined" && typeof window.BallstreamAnalytics ==
-                = "function") {
+            if (typeof window !== "undefined" && typeof window.BallstreamAnalytics === "function") {
                 try {
                     window.BallstreamAnalytics(JSON.parse(text));
                 } catch (e) {
@@ -129,14 +142,17 @@ void SendAnalyticsLine(const std::string& json) {
             }
         },
         json.c_str());
+    // clang-format on
 }
 
 bool PagePay(float price, const std::string& name, const std::string& description,
              const std::string& key) {
+    // The JavaScript inside is not C++: formatting would split its !== and ===.
+    // clang-format off
     int ok = EM_ASM_INT(
         {
-            var host = typeof window != = "undefined" ? window.BallstreamHost : undefined;
-            if (!host || typeof host.pay != = "function") return 0;
+            var host = typeof window !== "undefined" ? window.BallstreamHost : undefined;
+            if (!host || typeof host.pay !== "function") return 0;
             try {
                 host.pay($0, UTF8ToString($1), UTF8ToString($2), UTF8ToString($3));
             } catch (e) {
@@ -146,6 +162,7 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
             return 1;
         },
         static_cast<double>(price), name.c_str(), description.c_str(), key.c_str());
+    // clang-format on
     return ok != 0;
 }
 
