@@ -16,13 +16,13 @@
 #include "engine/ui/Notices.h"
 #include "engine/ui/Text.h"
 #include "game/SaveKeys.h"
+#include "game/UpgradeTrack.h"
 #include "services/SDKManager.h"
 #include "tests/game/ControllerTestKit.h"
 #include "tests/prefs/FullDiskVfs.h"
 #include "tests/prefs/PrefsTestSupport.h"
 #include "ui/RestarUICtr.h"
 #include "ui/ShopUICtr.h"
-#include "ui/UpgradeUICtr.h"
 
 using namespace engine;
 
@@ -168,7 +168,7 @@ TEST(RefusedWritesTest, WhatTheFileWouldNotKeepIsNotSoldAndTheShopSaysWhy) {
         EXPECT_EQ(s.HostRequests(), c.packsForSale ? 1u : 0u) << "only what can be kept is sold";
         // Stars are spent only where the file takes the balance.
         s.game->star = 1000;
-        EXPECT_EQ(UpgradeUICtr::BuyLevel(UpgradeUICtr::kTrackFire), c.packsForSale);
+        EXPECT_EQ(UpgradeTrack::Of(UpgradeId::Fire).Buy(*s.game), c.packsForSale);
     }
 }
 
@@ -181,7 +181,7 @@ TEST(RefusedWritesTest, ADiskThatFillsStopsTheSalesAndTheUsesUntilThereIsRoom) {
     ASSERT_TRUE(s.Tap("btnShop"));
     EXPECT_FALSE(s.ButtonNamed("btnBuyStar1")->interactable);
     EXPECT_EQ(s.TextOf("txtSaleOff"), "暂停购买：存储空间已满");
-    EXPECT_FALSE(UpgradeUICtr::BuyLevel(UpgradeUICtr::kTrackFire));
+    EXPECT_FALSE(UpgradeTrack::Of(UpgradeId::Fire).Buy(*s.game));
     EXPECT_EQ(s.game->star, 1000);
     EXPECT_TRUE(s.Told("value-notKept"));
     // Room again: the shop sells once it looks again.

@@ -2,10 +2,10 @@
 // a second later, and the once-a-day rule it relies on.
 #include <gtest/gtest.h>
 
-#include "ControllerTestKit.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefStore.h"
 #include "services/NetTime.h"
+#include "tests/game/ControllerTestKit.h"
 #include "ui/StartUICtr.h"
 
 using namespace engine;
