@@ -21,6 +21,7 @@ bool g_syncRunning = false;
 bool g_syncAgain = false;
 int g_writesInFlight = 0;
 bool g_refused = false;
+bool g_stopped = false;  ///< another tab plays on the saved progress now
 constexpr const char* kBrowserDataDir = "/ballstream";
 constexpr const char* kBrowserFontPath = "/fonts/ui.ttf";
 
@@ -175,7 +176,7 @@ void Vibrate(int milliseconds) {
 }
 
 void PersistFiles() {
-    if (StartReadFailed()) return;
+    if (StartReadFailed() || g_stopped) return;
     WriteStoreNow();
     if (g_syncRunning) {
         g_syncAgain = true;
@@ -186,6 +187,10 @@ void PersistFiles() {
 
 bool StorageRefused() {
     return g_refused || StartReadFailed();
+}
+
+void StopPersisting() {
+    g_stopped = true;
 }
 
 void SendAnalyticsLine(const std::string& json) {
@@ -247,6 +252,7 @@ std::string PreferredLanguage() {
 void SetPageLanguage(const std::string&) {}
 void Vibrate(int) {}
 void PersistFiles() {}
+void StopPersisting() {}
 bool StorageRefused() {
     return false;
 }

@@ -42,6 +42,11 @@ void Vibrate(int milliseconds);
 /// (it would be lost under a fresh store). Desktop: nothing (files are already on disk).
 void PersistFiles();
 
+/// Browser: this tab has given the saved progress up to another tab (one tab plays): what the
+/// browser's storage holds from now on is the other tab's, and nothing more is copied into it
+/// from here. Desktop: nothing.
+void StopPersisting();
+
 /// Browser: the browser's storage refuses the saved progress (it could not be read at start,
 /// or the last copy into it failed): what the game stores lives only as long as the page.
 /// Desktop: false.

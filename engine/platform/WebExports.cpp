@@ -39,6 +39,13 @@ EMSCRIPTEN_KEEPALIVE void bs_page_hidden() {
     engine::platform::PersistFiles();
 }
 
+/// Another tab takes the saved progress over (the page has stopped this tab's frames): what
+/// the host has confirmed is granted and saved at once, and then nothing more is written.
+EMSCRIPTEN_KEEPALIVE void bs_give_up() {
+    bs_page_hidden();
+    engine::platform::StopPersisting();
+}
+
 /// The state dump as JSON text ("{}" before the game runs).
 EMSCRIPTEN_KEEPALIVE const char* bs_state_json() {
     g_answer = engine::App::Current() ? engine::StateDump::Collect().dump() : "{}";
