@@ -66,6 +66,28 @@ protected:
         return ss.str();
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    /// Runs the binary headless with `args` as a player who may not write the data folder
+    /// ("nobody", whom the permission bits bind where root is not bound); the dump goes to
+    /// out/s.json. The exit code, or -1.
+    int RunOnAReadOnlyStore(const std::string& args) {
+        fs::permissions(dir_, fs::perms::all);
+        fs::permissions(dir_ / "data", fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+        const std::string asPlayer =
+            geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        fs::create_directories(dir_ / "out");
+        fs::permissions(dir_ / "out", fs::perms::all);
+        for (const auto& e : fs::directory_iterator(dir_ / "out"))
+            fs::permissions(e.path(), fs::perms::all);
+        const std::string cmd =
+            "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + asPlayer + "'" + BALLSTREAM_EXE +
+            "' --headless --data-dir '" + (dir_ / "data").string() + "' --dump-state '" +
+            (dir_ / "out" / "s.json").string() + "' " + args + " >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        fs::permissions(dir_ / "data", fs::perms::owner_all);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     nlohmann::json Dump() const { return nlohmann::json::parse(Read(dir_ / "s.json")); }
     void WriteScript(const std::string& text) { std::ofstream(dir_ / "script.jsonl") << text; }
 
@@ -379,22 +401,7 @@ TEST_F(AppEndToEndTest, StorageTroubleIsToldOnceOnScreenAndLinksAreNeverWrittenT
 }
 
 TEST_F(AppEndToEndTest, AReadOnlyStoreIsReadAndThePlayerIsTold) {
-    // The player "nobody" cannot write the folder the file lies in (root could).
-    fs::permissions(dir_, fs::perms::all);
-    fs::permissions(dir_ / "data", fs::perms::owner_all | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read |
-                                       fs::perms::others_exec);
-    const std::string asPlayer =
-        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    fs::create_directories(dir_ / "out");
-    fs::permissions(dir_ / "out", fs::perms::all);
-    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + asPlayer + "'" +
-                            BALLSTREAM_EXE + "' --headless --seconds 1 --data-dir '" +
-                            (dir_ / "data").string() + "' --dump-state '" +
-                            (dir_ / "out" / "s.json").string() + "' >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    fs::permissions(dir_ / "data", fs::perms::owner_all);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(RunOnAReadOnlyStore("--seconds 1"), 0);
     const nlohmann::json s = nlohmann::json::parse(Read(dir_ / "out" / "s.json"));
     EXPECT_EQ(s["prefs"]["上次签到时间"], "0|0|0|0|0|0");  // read from the file
     ASSERT_EQ(s["notices"].size(), 1u);
@@ -403,26 +410,13 @@ TEST_F(AppEndToEndTest, AReadOnlyStoreIsReadAndThePlayerIsTold) {
 }
 
 TEST_F(AppEndToEndTest, AReadOnlyStoreSellsNothingAndTheShopSaysWhy) {
-    // The player "nobody" cannot write the folder the file lies in (root could).
-    fs::permissions(dir_, fs::perms::all);
-    fs::permissions(dir_ / "data", fs::perms::owner_all | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read |
-                                       fs::perms::others_exec);
-    const std::string asPlayer =
-        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     fs::create_directories(dir_ / "out");
-    fs::permissions(dir_ / "out", fs::perms::all);
     std::ofstream(dir_ / "out" / "shop.jsonl") << "{\"at\": 1.0, \"tap\": \"btnShop\"}\n"
                                                   "{\"at\": 1.5, \"tap\": \"btnBuyStar1\"}\n"
                                                   "{\"at\": 1.7, \"tap\": \"btnBuyStar5\"}\n";
-    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + asPlayer + "'" +
-                            BALLSTREAM_EXE + "' --headless --seconds 2 --lang en --data-dir '" +
-                            (dir_ / "data").string() + "' --script '" +
-                            (dir_ / "out" / "shop.jsonl").string() + "' --dump-state '" +
-                            (dir_ / "out" / "s.json").string() + "' >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    fs::permissions(dir_ / "data", fs::perms::owner_all);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(RunOnAReadOnlyStore("--seconds 2 --lang en --script '" +
+                                  (dir_ / "out" / "shop.jsonl").string() + "'"),
+              0);
     const nlohmann::json s = nlohmann::json::parse(Read(dir_ / "out" / "s.json"));
     EXPECT_EQ(s["purchases"]["requests"].size(), 0u) << "no request reached the host";
     EXPECT_EQ(s["savedValue"]["sale"], "sale.off.readOnly");
