@@ -340,10 +340,12 @@ async function gameTexts(page, code, panel) {
 const LANGUAGES = [
   { locale: "en-US", code: "en", loading: "Loading…", start: "Play", signIn: "Daily Rewards",
     question: "Pay CN¥6 for 300 Stars?", confirm: "Pay", note: "A stand-in payment: nothing is charged",
-    thanks: "Thanks for playing!", saved: "Progress saved" },
+    thanks: "Thanks for playing!", saved: "Progress saved", otherTab: "Ballstream is open in another tab",
+    takeOver: "Play Here" },
   { locale: "zh-CN", code: "zh", loading: "加载中…", start: "开始游戏", signIn: "每日签到",
     question: "支付 ¥6 购买300金币？", confirm: "支付", note: "网页版的模拟支付，不会扣费",
-    thanks: "感谢游玩", saved: "进度已保存" },
+    thanks: "感谢游玩", saved: "进度已保存", otherTab: "Ballstream 已在另一个标签页中打开",
+    takeOver: "在这里玩" },
 ];
 
 for (const lang of LANGUAGES) {
@@ -359,6 +361,15 @@ for (const lang of LANGUAGES) {
     await tap(page, "btnClose");
     await waitState(page, (st) => st.popups.length === 0, "the menu without popups");
     assert.ok((await gameTexts(page, lang.code, "StartUICtr")).includes(lang.start));
+
+    // A second tab on the same save: its card speaks the phone's language too.
+    const second = await context.newPage();
+    await second.goto(`${origin}/`);
+    await second.waitForSelector("#other-tab.show", { timeout: 30000 });
+    assert.equal(await second.textContent("#other-tab h2"), lang.otherTab);
+    assert.equal(await second.textContent("#take-over"), lang.takeOver);
+    await second.screenshot({ path: path.join(shots, `other-tab-${lang.code}-360x640.png`) });
+    await second.close();
 
     // The page's payment card: the product as the player's language names it, at the price
     // the host is asked for; the host itself is sent the store's own name.
