@@ -8,6 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/B2Convert.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsAssert.h"
+#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -25,10 +27,6 @@ constexpr float kSqueezeSearch = 0.5f;
 constexpr int kSqueezeRings = 50;
 /// Coordinates beyond this are no field's: such shapes and balls are left alone.
 constexpr float kFar = 1.0e6f;
-
-Collider* ColliderOf(const b2Fixture* f) {
-    return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
 
 /// Whether the point `p` (on a circle around vertex i) lies in the vertex's own region, past
 /// both edges that meet there.
@@ -69,7 +67,7 @@ bool DiscHit(b2Vec2 m, b2Vec2 w, float R, float maxTime, float& t, b2Vec2& norma
 
 bool SweepShape::Set(const b2Fixture* fixture, const b2Transform& xf) {
     const b2Shape* shape = fixture->GetShape();
-    collider = ColliderOf(fixture);
+    collider = physics_detail::ColliderOf(fixture);
     if (shape->GetType() == b2Shape::e_circle) {
         const auto* c = static_cast<const b2CircleShape*>(shape);
         circle = true;
@@ -208,6 +206,7 @@ bool BallIntegrator::Overlaps(b2Vec2 c, float r, float dt) const {
 // --- the store ---------------------------------------------------------------------------
 
 int BallIntegrator::Insert(const SweptBall& ball) {
+    BS_PHYSICS_ASSERT(ball.rec, "a ball comes into play with its record");
     auto at = std::lower_bound(balls_.begin(), balls_.end(), ball.order,
                                [](const SweptBall& b, size_t order) { return b.order < order; });
     const size_t index = static_cast<size_t>(at - balls_.begin());
@@ -217,6 +216,8 @@ int BallIntegrator::Insert(const SweptBall& ball) {
 }
 
 SweptBall BallIntegrator::Erase(int index) {
+    BS_PHYSICS_ASSERT(index >= 0 && static_cast<size_t>(index) < balls_.size(),
+                      "only a ball in play can be erased");
     const size_t i = static_cast<size_t>(index);
     SweptBall out = balls_[i];
     balls_.erase(balls_.begin() + index);

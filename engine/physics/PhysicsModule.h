@@ -26,14 +26,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/BallIntegrator.h"
 #include "engine/physics/RaycastHit2D.h"
+#include "engine/physics/SweptBall.h"
 
 class b2World;
 class b2Body;
@@ -43,6 +44,7 @@ class b2Fixture;
 
 namespace engine {
 
+class BallIntegrator;
 class Collider;
 class Rigidbody2D;
 enum class ForceMode2D;
@@ -105,6 +107,13 @@ public:
     /// Moves the balls by `dt` as a step does, without the rest of the step (for benchmarks of
     /// the integrator alone); the contacts they meet are dropped.
     void SweepBallsOnly(float dt);
+    /// Debug builds: checks the module's records against each other, against Box2D's bodies
+    /// and fixtures and against the integrator's order of balls, and returns the first
+    /// inconsistency found ("" when all agree). Release builds check nothing and return "".
+    std::string Validate() const;
+    /// Debug builds: Validate() after every step, an inconsistency stopping the program with
+    /// its message (the physics tests turn this on).
+    bool validateEveryStep = false;
 
     // --- layers -------------------------------------------------------------------
     void IgnoreLayerCollision(int a, int b, bool ignore = true);

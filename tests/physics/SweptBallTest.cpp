@@ -217,3 +217,31 @@ TEST(SweptBallTest, ItsRigidbodyDestroyedAloneLeavesTheCircleStanding) {
         EXPECT_EQ(ball->transform().position(), at) << integrator;
     }
 }
+
+// A body destroyed before the balls gives its place to the last record, a ball in play: the
+// integrator's order follows (the records are checked against it after every step) and every
+// ball goes on flying and bouncing where it is.
+TEST(SweptBallTest, ABodyDestroyedBeforeTheBallsLeavesThemInOrder) {
+    PhysicsWorld w;
+    w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+    w.Walls();
+    GameObject* crate = w.Box("Crate", {3, 3}, {0.5f, 0.5f});
+    w.Step();  // the walls and the crate take the first places
+    GameObject* first = w.Ball({-1, 0}, {0, 10});
+    GameObject* last = w.Ball({1, 0}, {0, -10});
+    w.Step();
+    ASSERT_TRUE(Swept(w, first) && Swept(w, last));
+    w.rt.scene().Destroy(crate);
+    w.Step();
+    EXPECT_EQ(w.physics.Validate(), "");
+    const Vector2 lastAt = last->transform().position();
+    w.Step();
+    EXPECT_NEAR(last->transform().position().y, lastAt.y - 0.2f, 1e-4f);
+    // Both balls bounce off the walls at their ends and come back.
+    w.Step(100);
+    EXPECT_EQ(w.physics.Validate(), "");
+    for (GameObject* ball : {first, last}) {
+        const Vector2 p = ball->transform().position();
+        EXPECT_LT(std::fabs(p.y), 7.1f) << ball->transform().position().x;
+    }
+}
