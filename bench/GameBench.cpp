@@ -1,11 +1,12 @@
 // Cost of the game's ball play: one fixed step of the game (the launcher, pooled balls with
 // their speed keeping and hit handling, numbered blocks with their squeezes, score events) over
-// a full field, from 150 balls (what the launcher's pool lends) to 5000 (a benchmark-only scene
-// that places the balls directly); beside it a bare Box2D world with the same bodies and
-// Box2D's default settings, the balls' swept integrator alone over the same field, and one
-// rendered frame of the field with the software renderer at 540 x 960. The game's step runs with
-// the balls in the swept integrator (the default) and in Box2D's solver, counts the heap
-// allocations of a step, and gives the time per ball.
+// a full field, from 150 balls (what the launcher's pool lends) to 20000 (a benchmark-only
+// scene that places the balls directly); beside it a bare Box2D world with the same bodies and
+// Box2D's default settings, the balls' swept integrator alone over the same field, the floor
+// under the integrator (a free-flight kernel over its own array, for the ratio in the same
+// run), and one rendered frame of the field with the software renderer at 540 x 960. The
+// game's step runs with the balls in the swept integrator (the default) and in Box2D's
+// solver, counts the heap allocations of a step, and gives the time per ball.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -94,10 +95,49 @@ void BM_BallIntegratorStep(benchmark::State& state) {
     PhysicsModule& physics = rt.AddModule<PhysicsModule>();
     TweenModule::Of(rt);
     BuildGameField(rt, static_cast<int>(state.range(0)));
+    const uint64_t freeBefore = physics.ballIntegrator().freeFlights();
     for (auto _ : state) physics.SweepBallsOnly(0.02f);
-    state.counters["balls"] = static_cast<double>(physics.ballIntegrator().balls().size());
+    state.counters["balls"] = static_cast<double>(physics.ballIntegrator().size());
+    state.counters["free"] = benchmark::Counter(
+        static_cast<double>(physics.ballIntegrator().freeFlights() - freeBefore) /
+            static_cast<double>(physics.ballIntegrator().size()),
+        benchmark::Counter::kAvgIterations);
     state.counters["perBall"] = PerBall(state);
     ResetSingletonsForTests();
+}
+
+/// The integrator's array of balls: the packed hot part where it has one, else its one record
+/// per ball (a build before the split).
+template <class Integrator>
+auto BallArray(const Integrator& integrator) {
+    if constexpr (requires { integrator.hot(); })
+        return integrator.hot();
+    else
+        return integrator.balls();
+}
+
+/// The floor under the integrator's step: the least any step does for a ball, moving it by
+/// dt x its velocity, over a copy of the integrator's own array of the same field (its layout
+/// and stride), with nothing else.
+void BM_FreeFlightFloor(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Runtime rt;
+    rt.AddModule<InputModule>();
+    PhysicsModule& physics = rt.AddModule<PhysicsModule>();
+    TweenModule::Of(rt);
+    BuildGameField(rt, static_cast<int>(state.range(0)));
+    auto balls = BallArray(physics.ballIntegrator());
+    ResetSingletonsForTests();
+    const float dt = 0.02f;
+    for (auto _ : state) {
+        for (auto& ball : balls) {
+            ball.position.x += dt * ball.velocity.x;
+            ball.position.y += dt * ball.velocity.y;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytesPerBall"] = static_cast<double>(sizeof(balls[0]));
+    state.counters["perBall"] = PerBall(state);
 }
 
 /// Box2D alone: the same walls, blocks and range(0) bullet balls, default settings, balls
@@ -184,6 +224,7 @@ BENCHMARK(BM_GameFixedStep)
     ->Args({1000, 0})
     ->Args({2000, 1})
     ->Args({5000, 1})
+    ->Args({20000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareBox2DStep)
     ->Arg(150)
@@ -191,5 +232,16 @@ BENCHMARK(BM_BareBox2DStep)
     ->Arg(1000)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BallIntegratorStep)->Arg(150)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BallIntegratorStep)
+    ->Arg(150)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeFlightFloor)
+    ->Arg(150)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameOfTheField)->Unit(benchmark::kMillisecond);

@@ -14,8 +14,8 @@ namespace engine::physics_detail {
 #ifdef NDEBUG
 #define BS_PHYSICS_ASSERT(condition, message) static_cast<void>(sizeof((condition) ? 1 : 0))
 #else
-#define BS_PHYSICS_ASSERT(condition, message)                                               \
-    ((condition) ? static_cast<void>(0)                                                     \
-                 : ::engine::physics_detail::AssertFailed(#condition, message, __FILE__, \
-                                                          __LINE__))
+#define BS_PHYSICS_ASSERT(condition, message) \
+    ((condition)                              \
+         ? static_cast<void>(0)               \
+         : ::engine::physics_detail::AssertFailed(#condition, message, __FILE__, __LINE__))
 #endif

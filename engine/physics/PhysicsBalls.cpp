@@ -70,15 +70,16 @@ void PhysicsModule::ToSwept(PhysicsBody* rec) {
                       "only a Box2D body with its one circle's fixture becomes a swept ball");
     b2Body* b = rec->body;
     Collider* c = rec->colliders[0];
-    SweptBall& ball = rec->parked;
-    ball = SweptBall{};
-    ball.position = b->GetPosition();
-    ball.velocity = b->GetLinearVelocity();
+    rec->parked = SweptBall{};
+    SweptBallHot& hot = rec->parked.hot;
+    SweptBallCold& ball = rec->parked.cold;
+    hot.position = b->GetPosition();
+    hot.velocity = b->GetLinearVelocity();
     ball.angle = b->GetAngle();
     ball.angularVelocity = b->GetAngularVelocity();
-    ball.radius = c->live_.fixture->GetShape()->m_radius;
+    hot.radius = c->live_.fixture->GetShape()->m_radius;
     ball.invMass = InvMassOf(*rec->rigidbody);
-    ball.layer = c->live_.layer;
+    hot.layer = c->live_.layer;
     ball.lastPosition = rec->lastPosition;
     ball.lastRotation = rec->lastRotation;
     ball.order = rec->index;
@@ -98,9 +99,9 @@ void PhysicsModule::ToSwept(PhysicsBody* rec) {
 
 void PhysicsModule::ToBox2D(PhysicsBody* rec) {
     if (rec->ball >= 0) Park(rec);
-    const SweptBall& ball = rec->parked;
-    const b2BodyDef def =
-        BodyDef(*rec->rigidbody, ball.position, ball.angle, ball.velocity, ball.angularVelocity);
+    const SweptBallCold& ball = rec->parked.cold;
+    const b2BodyDef def = BodyDef(*rec->rigidbody, rec->parked.hot.position, ball.angle,
+                                  rec->parked.hot.velocity, ball.angularVelocity);
     rec->body = world_->CreateBody(&def);
     rec->body->GetUserData().pointer = reinterpret_cast<uintptr_t>(rec);
     rec->swept = false;
@@ -119,10 +120,10 @@ void PhysicsModule::ToBox2D(PhysicsBody* rec) {
 
 void PhysicsModule::Unpark(PhysicsBody* rec) {
     BS_PHYSICS_ASSERT(rec->swept && rec->ball < 0, "only a swept ball out of play comes into play");
-    SweptBall& ball = rec->parked;
+    SweptBallCold& ball = rec->parked.cold;
     ball.order = rec->index;
     ball.touchingId = 0;  // a ball comes back into play touching nothing
-    rec->ball = integrator_->Insert(ball);
+    rec->ball = integrator_->Insert(rec->parked);
 }
 
 void PhysicsModule::Park(PhysicsBody* rec) {
@@ -133,38 +134,48 @@ void PhysicsModule::Park(PhysicsBody* rec) {
 
 // --- a body's motion, in Box2D or in the integrator ---------------------------------------
 
-SweptBall& PhysicsModule::BallOf(PhysicsBody& rec) {
-    BS_PHYSICS_ASSERT(!rec.body && rec.ball < static_cast<int>(integrator_->balls().size()),
+PhysicsModule::BallParts PhysicsModule::BallOf(PhysicsBody& rec) {
+    BS_PHYSICS_ASSERT(!rec.body && rec.ball < static_cast<int>(integrator_->size()),
                       "a record with a Box2D body has no ball, and a ball in play has its place");
-    return rec.ball >= 0 ? integrator_->balls()[static_cast<size_t>(rec.ball)] : rec.parked;
+    if (rec.ball < 0) return {rec.parked.hot, rec.parked.cold};
+    const size_t i = static_cast<size_t>(rec.ball);
+    return {integrator_->hot()[i], integrator_->cold()[i]};
 }
 
-const SweptBall& PhysicsModule::BallOf(const PhysicsBody& rec) const {
-    BS_PHYSICS_ASSERT(!rec.body && rec.ball < static_cast<int>(integrator_->balls().size()),
+PhysicsModule::ConstBallParts PhysicsModule::BallOf(const PhysicsBody& rec) const {
+    BS_PHYSICS_ASSERT(!rec.body && rec.ball < static_cast<int>(integrator_->size()),
                       "a record with a Box2D body has no ball, and a ball in play has its place");
-    return rec.ball >= 0 ? integrator_->balls()[static_cast<size_t>(rec.ball)] : rec.parked;
+    if (rec.ball < 0) return {rec.parked.hot, rec.parked.cold};
+    const size_t i = static_cast<size_t>(rec.ball);
+    return {integrator_->hot()[i], integrator_->cold()[i]};
+}
+
+void PhysicsModule::BallChanged(PhysicsBody& rec) {
+    if (rec.ball >= 0) integrator_->Refresh(rec.ball);
 }
 
 Vector2 PhysicsModule::VelocityOf(const PhysicsBody& rec) const {
-    return FromB2(rec.body ? rec.body->GetLinearVelocity() : BallOf(rec).velocity);
+    return FromB2(rec.body ? rec.body->GetLinearVelocity() : BallOf(rec).hot.velocity);
 }
 
 void PhysicsModule::SetVelocityOf(PhysicsBody& rec, Vector2 v) {
     if (rec.body)
         rec.body->SetLinearVelocity(ToB2(v));
     else
-        BallOf(rec).velocity = ToB2(v);
+        BallOf(rec).hot.velocity = ToB2(v);
 }
 
 float PhysicsModule::AngularVelocityOf(const PhysicsBody& rec) const {
-    return rec.body ? rec.body->GetAngularVelocity() : BallOf(rec).angularVelocity;
+    return rec.body ? rec.body->GetAngularVelocity() : BallOf(rec).cold.angularVelocity;
 }
 
 void PhysicsModule::SetAngularVelocityOf(PhysicsBody& rec, float w) {
-    if (rec.body)
+    if (rec.body) {
         rec.body->SetAngularVelocity(w);
-    else
-        BallOf(rec).angularVelocity = w;
+    } else {
+        BallOf(rec).cold.angularVelocity = w;
+        BallChanged(rec);
+    }
 }
 
 void PhysicsModule::AddForceTo(PhysicsBody& rec, Vector2 force, ForceMode2D mode) {
@@ -175,19 +186,21 @@ void PhysicsModule::AddForceTo(PhysicsBody& rec, Vector2 force, ForceMode2D mode
             b->ApplyForceToCenter(ToB2(force), true);
         return;
     }
-    SweptBall& ball = BallOf(rec);
-    if (mode == ForceMode2D::Impulse)
-        ball.velocity += ball.invMass * ToB2(force);
-    else
-        ball.force += ToB2(force);
+    BallParts ball = BallOf(rec);
+    if (mode == ForceMode2D::Impulse) {
+        ball.hot.velocity += ball.cold.invMass * ToB2(force);
+    } else {
+        ball.cold.force += ToB2(force);
+        BallChanged(rec);
+    }
 }
 
 Vector2 PhysicsModule::PositionOf(const PhysicsBody& rec) const {
-    return FromB2(rec.body ? rec.body->GetPosition() : BallOf(rec).position);
+    return FromB2(rec.body ? rec.body->GetPosition() : BallOf(rec).hot.position);
 }
 
 float PhysicsModule::AngleOf(const PhysicsBody& rec) const {
-    return rec.body ? rec.body->GetAngle() : BallOf(rec).angle;
+    return rec.body ? rec.body->GetAngle() : BallOf(rec).cold.angle;
 }
 
 bool PhysicsModule::IsAwake(const PhysicsBody& rec) const {
@@ -195,6 +208,5 @@ bool PhysicsModule::IsAwake(const PhysicsBody& rec) const {
     if (!rec.body) return rec.ball >= 0;
     return rec.body->IsEnabled() && rec.body->IsAwake();
 }
-
 
 }  // namespace engine

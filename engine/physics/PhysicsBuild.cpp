@@ -83,7 +83,8 @@ void PhysicsModule::RigidbodyChanged(Rigidbody2D* rb) {
         b->SetAngularDamping(rb->angularDrag_);
         ApplyMass(rec);
     } else {
-        BallOf(*rec).invMass = InvMassOf(*rb);
+        BallOf(*rec).cold.invMass = InvMassOf(*rb);
+        BallChanged(*rec);
     }
     UpdateEnabled(rec);
 }
@@ -177,7 +178,7 @@ void PhysicsModule::DestroyRecord(PhysicsBody* rec) {
         } else if (moved->ball >= 0) {
             integrator_->Reorder(moved->ball, i);
         } else {
-            moved->parked.order = i;
+            moved->parked.cold.order = i;
         }
     }
     bodies_.pop_back();
@@ -312,9 +313,9 @@ void PhysicsModule::BuildCollider(Collider* c) {
             c->live_.body = rec;
             c->live_.module = this;
             rec->colliders.push_back(c);
-            rec->parked.radius = r;
-            rec->parked.layer = c->live_.layer;
-            rec->parked.collider = c;
+            rec->parked.hot.radius = r;
+            rec->parked.hot.layer = c->live_.layer;
+            rec->parked.cold.collider = c;
             return;
         }
         // Anything else makes it a Box2D body again.

@@ -18,7 +18,7 @@ void PhysicsModule::FindBallTriggerTouches() {
     // tested the same way, and a pair reports when it begins to touch.
     ballTouches_.clear();
     ballTriggersNow_.clear();
-    if (integrator_->balls().empty()) {
+    if (integrator_->empty()) {
         ballTriggers_.clear();
         return;
     }
@@ -33,15 +33,17 @@ void PhysicsModule::FindBallTriggerTouches() {
         return;
     }
     b2CircleShape circle;
-    for (const SweptBall& ball : integrator_->balls()) {
+    for (size_t i = 0; i < integrator_->size(); ++i) {
+        const SweptBallHot& hot = integrator_->hot()[i];
+        const SweptBallCold& ball = integrator_->cold()[i];
         b2AABB box;
-        box.lowerBound = ball.position - b2Vec2(ball.radius, ball.radius);
-        box.upperBound = ball.position + b2Vec2(ball.radius, ball.radius);
-        circle.m_radius = ball.radius;
-        const b2Transform at(ball.position, b2Rot(ball.angle));
+        box.lowerBound = hot.position - b2Vec2(hot.radius, hot.radius);
+        box.upperBound = hot.position + b2Vec2(hot.radius, hot.radius);
+        circle.m_radius = hot.radius;
+        const b2Transform at(hot.position, b2Rot(ball.angle));
         for (b2Fixture* f : found_) {
             Collider* trigger = ColliderOf(f);
-            if (!LayersCollide(ball.layer, trigger->live_.layer)) continue;
+            if (!LayersCollide(hot.layer, trigger->live_.layer)) continue;
             if (!b2TestOverlap(box, f->GetAABB(0))) continue;
             if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform()))
                 continue;

@@ -101,6 +101,10 @@ const BallIntegrator& PhysicsModule::ballIntegrator() const {
     return *integrator_;
 }
 
+BallIntegrator& PhysicsModule::ballIntegrator() {
+    return *integrator_;
+}
+
 bool PhysicsModule::IsSwept(const Rigidbody2D* rb) const {
     return rb && rb->live_.body && rb->live_.body->swept;
 }

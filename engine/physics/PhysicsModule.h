@@ -102,6 +102,7 @@ public:
     bool useBallIntegrator = true;
     /// The integrator's store and counters (for tests and benchmarks).
     const BallIntegrator& ballIntegrator() const;
+    BallIntegrator& ballIntegrator();
     /// Whether `rb` is a swept ball now (for tests).
     bool IsSwept(const Rigidbody2D* rb) const;
     /// Moves the balls by `dt` as a step does, without the rest of the step (for benchmarks of
@@ -203,8 +204,20 @@ private:
     /// Puts a swept ball into play (the integrator's balls) or takes it out.
     void Unpark(PhysicsBody* rec);
     void Park(PhysicsBody* rec);
-    SweptBall& BallOf(PhysicsBody& rec);
-    const SweptBall& BallOf(const PhysicsBody& rec) const;
+    /// A ball's record wherever it is kept: in the integrator's arrays while it is in play,
+    /// parked in its PhysicsBody while it is out.
+    struct BallParts {
+        SweptBallHot& hot;
+        SweptBallCold& cold;
+    };
+    struct ConstBallParts {
+        const SweptBallHot& hot;
+        const SweptBallCold& cold;
+    };
+    BallParts BallOf(PhysicsBody& rec);
+    ConstBallParts BallOf(const PhysicsBody& rec) const;
+    /// After a change to a ball's force, spin or mass: the integrator learns what it waits for.
+    void BallChanged(PhysicsBody& rec);
     /// Keeps worldBodies_ in the order of bodies_.
     void AddWorldBody(PhysicsBody* rec);
     void RemoveWorldBody(PhysicsBody* rec);

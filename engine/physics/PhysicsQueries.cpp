@@ -50,7 +50,8 @@ RaycastHit2D PhysicsModule::Raycast(Vector2 origin, Vector2 direction, float dis
     // The balls on the ray, as Box2D's circle meets a ray (one that starts inside is not hit).
     const b2Vec2 r = p2 - p1;
     const float rr = b2Dot(r, r);
-    for (const SweptBall& ball : integrator_->balls()) {
+    for (size_t i = 0; i < integrator_->size(); ++i) {
+        const SweptBallHot& ball = integrator_->hot()[i];
         if (!((cast.mask >> ball.layer) & 1u)) continue;
         const b2Vec2 s = p1 - ball.position;
         const float b = b2Dot(s, s) - ball.radius * ball.radius;
@@ -60,7 +61,7 @@ RaycastHit2D PhysicsModule::Raycast(Vector2 origin, Vector2 direction, float dis
         float a = -(cr + b2Sqrt(sigma));
         if (!(0.0f <= a && a <= cast.fraction * rr) || (c && a == cast.fraction * rr)) continue;
         a /= rr;
-        c = ball.collider;
+        c = integrator_->cold()[i].collider;
         cast.fraction = a;
         cast.normal = s + a * r;
         cast.normal.Normalize();
@@ -135,7 +136,7 @@ bool PhysicsModule::OverlapPoint(const Collider* c, Vector2 point) const {
     if (c->live_.fixture) return c->live_.fixture->TestPoint(ToB2(point));
     const PhysicsBody* rec = c->live_.body;
     if (!rec || !rec->swept) return false;
-    const SweptBall& ball = BallOf(*rec);
+    const SweptBallHot& ball = BallOf(*rec).hot;
     const b2Vec2 d = ToB2(point) - ball.position;
     return b2Dot(d, d) <= ball.radius * ball.radius;
 }
@@ -162,10 +163,11 @@ Collider* PhysicsModule::OverlapPoint(Vector2 point, int layerMask) {
     box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
     world_->QueryAABB(&q, box);
     if (q.found) return q.found;
-    for (const SweptBall& ball : integrator_->balls()) {
+    for (size_t i = 0; i < integrator_->size(); ++i) {
+        const SweptBallHot& ball = integrator_->hot()[i];
         if (!((q.mask >> ball.layer) & 1u)) continue;
         const b2Vec2 d = q.p - ball.position;
-        if (b2Dot(d, d) <= ball.radius * ball.radius) return ball.collider;
+        if (b2Dot(d, d) <= ball.radius * ball.radius) return integrator_->cold()[i].collider;
     }
     return nullptr;
 }

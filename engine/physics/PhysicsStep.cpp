@@ -149,11 +149,14 @@ void PhysicsModule::SyncBalls() {
     // A ball's transform moved since it was last written (a launch from the muzzle, a write by
     // the game) puts the ball there; a changed layer may end its life as a swept ball.
     ParentPose parents;
-    for (SweptBall& ball : integrator_->balls()) {
+    std::vector<SweptBallHot>& hot = integrator_->hot();
+    std::vector<SweptBallCold>& cold = integrator_->cold();
+    for (size_t i = 0; i < hot.size(); ++i) {
+        SweptBallCold& ball = cold[i];
         GameObject* go = ball.owner;
         const int layer = SafeLayer(go->layer);
-        if (layer != ball.layer) {
-            ball.layer = layer;
+        if (layer != hot[i].layer) {
+            hot[i].layer = layer;
             ball.collider->live_.layer = layer;
             if (LayersCollide(layer, layer)) MarkDirty(ball.rec);
         }
@@ -161,7 +164,7 @@ void PhysicsModule::SyncBalls() {
         const Vector2 pos = parents.Position(t);
         const float deg = parents.Rotation(t);
         if (pos == ball.lastPosition && deg == ball.lastRotation) continue;
-        ball.position = ToB2(pos);
+        hot[i].position = ToB2(pos);
         ball.angle = deg * kDeg2Rad;
         ball.turned = true;
         ball.lastPosition = pos;
@@ -247,9 +250,12 @@ void PhysicsModule::WriteBack() {
 
 void PhysicsModule::WriteBackBalls() {
     ParentPose parents;
-    for (SweptBall& ball : integrator_->balls()) {
+    const std::vector<SweptBallHot>& hot = integrator_->hot();
+    std::vector<SweptBallCold>& cold = integrator_->cold();
+    for (size_t i = 0; i < hot.size(); ++i) {
+        SweptBallCold& ball = cold[i];
         Transform& t = ball.owner->transform();
-        parents.SetPosition(t, FromB2(ball.position));
+        parents.SetPosition(t, FromB2(hot[i].position));
         if (ball.turned) {
             ball.turned = false;
             t.SetRotation(ball.angle * kRad2Deg);

@@ -105,11 +105,13 @@ std::string PhysicsModule::Validate() const {
         return fail("Box2D has ", world_->GetBodyCount(), " bodies, the module ", withBody);
 
     // The integrator's balls in the order of their records.
-    const std::vector<SweptBall>& balls = integrator_->balls();
+    const std::vector<SweptBallCold>& balls = integrator_->cold();
+    if (integrator_->hot().size() != balls.size())
+        return fail(integrator_->hot().size(), " hot records of balls, ", balls.size(), " cold");
     if (balls.size() != inPlay)
         return fail(balls.size(), " balls in the integrator, ", inPlay, " records in play");
     for (size_t k = 0; k < balls.size(); ++k) {
-        const SweptBall& ball = balls[k];
+        const SweptBallCold& ball = balls[k];
         const PhysicsBody* rec = ball.rec;
         if (!rec) return fail("ball ", k, " has no record");
         if (rec->ball != static_cast<int>(k))
@@ -121,6 +123,8 @@ std::string PhysicsModule::Validate() const {
         if (rec->colliders.size() != 1 || rec->colliders[0] != ball.collider)
             return fail("ball ", k, "'s collider is not its record's one collider");
         if (ball.owner != rec->owner.get()) return fail("ball ", k, "'s owner is not its record's");
+        if (integrator_->hot()[k].pending != ball.Pending())
+            return fail("ball ", k, " waits for other things than its record says");
     }
 
     if (!std::is_sorted(overlaps_.begin(), overlaps_.end()))
