@@ -52,11 +52,12 @@ void BallCtr::FixedUpdate() {
     if (!rigi) return;
     float speed = GameMain::Instance()->ballSpeed;
     Vector2 v = rigi->velocity().Normalized() * speed;
-    // The angle to +x as the dot product of the unit directions gives it: exactly 0 or 180
-    // means a flight that would bounce between the side walls for ever.
+    // A direction whose angle to +x comes out exactly 0 or 180 degrees is a flight that would
+    // bounce between the side walls for ever. In single precision that angle, the arc cosine
+    // of the direction's x (clamped to [-1, 1]) times 57.29578, is exactly 0 or 180 for x of
+    // 1 or more and -1 or less and for no other x (every float was tried), so x alone tells.
     Vector2 dir = v.Normalized();
-    float theta = std::acos(std::clamp(dir.x, -1.0f, 1.0f)) * 57.29578f;
-    if (theta == 0.0f || theta == 180.0f) {
+    if (dir.x >= 1.0f || dir.x <= -1.0f) {
         int r = engine::Random::Range(1, 10);
         v = RotationMatrix(v, static_cast<float>(r)).Normalized() * speed;
         engine::Log::Info("change");

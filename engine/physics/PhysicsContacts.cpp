@@ -164,9 +164,19 @@ void PhysicsModule::DeliverTo(Collider* self, Collider* other, const ContactEven
         GameObject* go = rref.get();
         if (!go) continue;
         // The components as they are now; one destroyed by an earlier callback is skipped.
-        // Deliveries never nest, so one buffer serves them all.
+        // A component already started whose class has no such callback would do nothing
+        // here, whatever the callbacks before it do: it is left out. Deliveries never nest,
+        // so one buffer serves them all.
         receivers_.clear();
-        for (const auto& c : go->components()) receivers_.push_back(Ref<Component>(c.get()));
+        for (const auto& c : go->components()) {
+            Component* comp = c.get();
+            if (comp->started()) {
+                const OverriddenCallbacks has = comp->Overrides();
+                if (!(e.trigger ? has.triggerEnter : has.collisionEnter)) continue;
+            }
+            receivers_.push_back(Ref<Component>(comp));
+        }
+        if (receivers_.empty()) continue;
         for (size_t i = 0; i < receivers_.size(); ++i) {
             if (!Present(selfRef.get()) || !Present(otherRef.get())) return;
             Component* comp = receivers_[i].get();
