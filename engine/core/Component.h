@@ -111,6 +111,8 @@ public:
     bool awoken() const { return awoken_; }
     /// Whether Start has run (or is no longer due).
     bool started() const { return started_; }
+    /// When the scene took it in: the order of its passes.
+    uint64_t passOrder() const { return passOrder_; }
     /// Runs Start if it is still pending and the component is active and enabled.
     void EnsureStarted();
 

@@ -215,7 +215,7 @@ bool BallIntegrator::Sweep(const SweepShape& s, b2Vec2 p, b2Vec2 w, float r, flo
 
 bool BallIntegrator::Overlaps(b2Vec2 c, float r, float dt) const {
     for (int index : candidates_) {
-        const SweepShape& s = shapes_[index];
+        const SweepShape& s = shapes_[static_cast<size_t>(index)];
         b2Vec2 n;
         if (Distance(s, c + dt * s.velocity, n) - r < -kTouchTolerance) return true;
     }
@@ -464,7 +464,9 @@ void BallIntegrator::Gather(PhysicsModule& module, int layer, b2Vec2 c, float re
     ++stamp_;
     float lx = c.x - reach - origin_.x, ly = c.y - reach - origin_.y;
     float ux = c.x + reach - origin_.x, uy = c.y + reach - origin_.y;
-    if (ux < 0.0f || uy < 0.0f || lx > nx_ * cell_ || ly > ny_ * cell_) return;
+    if (ux < 0.0f || uy < 0.0f || lx > static_cast<float>(nx_) * cell_ ||
+        ly > static_cast<float>(ny_) * cell_)
+        return;
     int x0 = std::clamp(static_cast<int>(lx / cell_), 0, nx_ - 1);
     int y0 = std::clamp(static_cast<int>(ly / cell_), 0, ny_ - 1);
     int x1 = std::clamp(static_cast<int>(ux / cell_), 0, nx_ - 1);
@@ -497,9 +499,9 @@ void BallIntegrator::Report(PhysicsModule& module, const SweptBallCold& ball,
     module.events_.push_back(e);
 }
 
-void BallIntegrator::MoveBall(PhysicsModule& module, size_t index, float dt) {
-    SweptBallHot& hot = hot_[index];
-    SweptBallCold& ball = cold_[index];
+void BallIntegrator::MoveBall(PhysicsModule& module, size_t which, float dt) {
+    SweptBallHot& hot = hot_[which];
+    SweptBallCold& ball = cold_[which];
     const float r = hot.radius;
     const b2Vec2 start = hot.position;
     b2Vec2 c = start;
@@ -536,7 +538,7 @@ void BallIntegrator::MoveBall(PhysicsModule& module, size_t index, float dt) {
     for (int round = 0; round < kPushRounds; ++round) {
         bool pushed = false;
         for (int index : candidates_) {
-            const SweepShape& s = shapes_[index];
+            const SweepShape& s = shapes_[static_cast<size_t>(index)];
             // A shape whose reach lies farther from the ball than its radius along x or y
             // cannot hold it (its distance is at least that far).
             const b2AABB& box = boxes_[static_cast<size_t>(index)];
@@ -588,7 +590,7 @@ void BallIntegrator::MoveBall(PhysicsModule& module, size_t index, float dt) {
         SweepHit best;
         best.time = remaining;
         for (int index : candidates_) {
-            const SweepShape& s = shapes_[index];
+            const SweepShape& s = shapes_[static_cast<size_t>(index)];
             // In the frame of the shape at its end-of-step pose.
             b2Vec2 p = c + (dt - t) * s.velocity;
             SweepHit h;

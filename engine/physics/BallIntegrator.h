@@ -146,7 +146,7 @@ private:
     void FlyFreeBalls(float dt);
     void Gather(PhysicsModule& module, int layer, b2Vec2 centre, float reach);
     bool Overlaps(b2Vec2 c, float r, float dt) const;
-    void MoveBall(PhysicsModule& module, size_t index, float dt);
+    void MoveBall(PhysicsModule& module, size_t which, float dt);
     /// Moves the ball along `carry` for the step and gives it `velocity` afterwards.
     static void Land(SweptBallHot& hot, SweptBallCold& cold, b2Vec2 carry, b2Vec2 velocity,
                      float dt);

@@ -43,6 +43,9 @@ void PhysicsModule::ForgetCollider(Collider* c) {
 
 void PhysicsModule::RigidbodyEnabled(Rigidbody2D* rb) {
     rb->live_.module = this;
+    // A keeper given before this module knew the body.
+    if (rb->live_.keeper && !rb->live_.kept)
+        SetKeptSpeed(rb, rb->live_.keeper, rb->live_.keeperOwner);
     if (PhysicsBody* rec = rb->live_.body) {
         rec->teleportNext = true;
         UpdateEnabled(rec);
@@ -95,6 +98,7 @@ void PhysicsModule::RigidbodyMoved(Rigidbody2D* rb) {
 }
 
 void PhysicsModule::ForgetRigidbody(Rigidbody2D* rb) {
+    if (rb->live_.kept) SetKeptSpeed(rb, nullptr, nullptr);
     rb->live_.queued = false;
     rb->live_.module = nullptr;
     PhysicsBody* rec = rb->live_.body;

@@ -46,6 +46,7 @@ namespace engine {
 
 class BallIntegrator;
 class Collider;
+class KeptSpeed;
 class Rigidbody2D;
 enum class ForceMode2D;
 
@@ -163,6 +164,7 @@ private:
     void RigidbodyChanged(Rigidbody2D* rb);
     void RigidbodyMoved(Rigidbody2D* rb);
     void ForgetRigidbody(Rigidbody2D* rb);
+    void SetKeptSpeed(Rigidbody2D* rb, KeptSpeed* keeper, const Component* owner);
     PhysicsBody* EnsureBody(Rigidbody2D* rb);
     /// A Box2D body of `rb`'s settings in that pose and motion (made disabled).
     static b2BodyDef BodyDef(const Rigidbody2D& rb, b2Vec2 position, float angle, b2Vec2 velocity,
@@ -222,6 +224,12 @@ private:
     void AddWorldBody(PhysicsBody* rec);
     void RemoveWorldBody(PhysicsBody* rec);
 
+    // Speed keeping (PhysicsSpeeds.cpp).
+    /// The keeper's number (1 and up), given on first use.
+    uint16_t KeeperNumber(KeptSpeed* keeper);
+    /// Sets every kept body's velocity to its direction times its keeper's speed.
+    void KeepSpeeds();
+
     // The step.
     void Prepare();
     void SyncPoses(float dt);
@@ -262,6 +270,19 @@ private:
     std::vector<PairKey> ballTriggersNow_;
     std::vector<Collider*> rebuild_;  ///< child colliders to remake (room kept)
     std::unique_ptr<BallIntegrator> integrator_;
+    /// Speed keeping: the keepers by number - 1, how many bodies each keeps, their speeds in
+    /// this step, every kept body, and this step's odd members (room kept).
+    struct OddMember {
+        uint64_t order = 0;  ///< its owner's place in the scene's passes
+        Ref<Rigidbody2D> body;
+        Vector2 velocity{};
+    };
+    std::vector<KeptSpeed*> keepers_;
+    std::vector<size_t> keeperMembers_;
+    std::vector<float> keptSpeeds_;
+    std::vector<Rigidbody2D*> keptBodies_;
+    std::vector<uint32_t> oddMasks_;
+    std::vector<OddMember> odd_;
     uint32_t layerMasks_[32];
     bool scanned_ = false;
     bool integratorWasOn_ = true;

@@ -268,6 +268,8 @@ void PhysicsModule::WriteBackBalls() {
 }
 
 void PhysicsModule::PhysicsStep(Runtime&, float dt) {
+    // The kept speeds first, as the keepers' owners would have set them in their FixedUpdate.
+    KeepSpeeds();
     Prepare();
     SyncPoses(dt);
     SyncBalls();

@@ -123,10 +123,21 @@ std::string PhysicsModule::Validate() const {
         if (rec->colliders.size() != 1 || rec->colliders[0] != ball.collider)
             return fail("ball ", k, "'s collider is not its record's one collider");
         if (ball.owner != rec->owner.get()) return fail("ball ", k, "'s owner is not its record's");
+        if (integrator_->hot()[k].keeper != rec->rigidbody->live_.keeperNumber)
+            return fail("ball ", k, " is kept by another keeper than its body says");
         if (integrator_->hot()[k].pending != ball.Pending())
             return fail("ball ", k, " waits for other things than its record says");
     }
 
+    size_t kept = 0;
+    for (const Rigidbody2D* rb : keptBodies_) {
+        if (!rb->live_.kept || !rb->live_.keeper || rb->live_.keeperNumber == 0)
+            return fail("a kept body does not know its keeper");
+        ++kept;
+    }
+    size_t members = 0;
+    for (size_t n : keeperMembers_) members += n;
+    if (members != kept) return fail(members, " members of keepers, ", kept, " kept bodies");
     if (!std::is_sorted(overlaps_.begin(), overlaps_.end()))
         return fail("the trigger overlaps are not sorted");
     if (!std::is_sorted(ballTriggers_.begin(), ballTriggers_.end()))

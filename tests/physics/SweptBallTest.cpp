@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/physics/KeptSpeed.h"
 #include "tests/physics/PhysicsTestKit.h"
 
 using namespace engine;
@@ -244,4 +246,67 @@ TEST(SweptBallTest, ABodyDestroyedBeforeTheBallsLeavesThemInOrder) {
         const Vector2 p = ball->transform().position();
         EXPECT_LT(std::fabs(p.y), 7.1f) << ball->transform().position().x;
     }
+}
+
+namespace {
+
+/// Keeps a speed; turns every odd member straight up and notes whose it was.
+class UpKeeper : public KeptSpeed {
+public:
+    float speed = 10.0f;
+    std::vector<std::string> odd;
+    float Speed() override { return speed; }
+    void Odd(Rigidbody2D& body, Vector2& v) override {
+        odd.push_back(body.gameObject()->name);
+        v = {0.0f, speed};
+    }
+};
+
+}  // namespace
+
+// A kept speed holds every member's speed before the step moves it, balls in play and bodies
+// not built yet alike; the odd members (exactly horizontal here) go to the keeper in the order
+// of the components that registered them, not in the order of the balls.
+TEST(SweptBallTest, AKeptSpeedHoldsItsMembersAndHandsOverTheOddOnesInTheirOwnersOrder) {
+    PhysicsWorld w;
+    w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+    w.Walls();
+    UpKeeper keeper;
+    GameObject* a = w.Ball({-2, 0}, {3, 4});
+    GameObject* b = w.Ball({0, 0}, {5, 0});
+    GameObject* c = w.Ball({2, 0}, {-1, 0});
+    a->name = "a";
+    b->name = "b";
+    c->name = "c";
+    w.Step();  // all three in play
+    const Component* ownerOfC = c->AddComponent<ContactRecorder>();
+    const Component* ownerOfB = b->AddComponent<ContactRecorder>();
+    auto* ra = a->GetComponent<Rigidbody2D>();
+    ra->SetKeptSpeed(&keeper, ra);
+    b->GetComponent<Rigidbody2D>()->SetKeptSpeed(&keeper, ownerOfB);
+    c->GetComponent<Rigidbody2D>()->SetKeptSpeed(&keeper, ownerOfC);
+    w.Step();
+    EXPECT_EQ(keeper.odd, (std::vector<std::string>{"c", "b"}));
+    EXPECT_NEAR(ra->velocity().x, 6.0f, 1e-5f);
+    EXPECT_NEAR(ra->velocity().y, 8.0f, 1e-5f);
+    EXPECT_EQ(b->GetComponent<Rigidbody2D>()->velocity(), (Vector2{0, 10}));
+    EXPECT_EQ(c->GetComponent<Rigidbody2D>()->velocity(), (Vector2{0, 10}));
+
+    // A body made this step, kept before it is built; a member let go keeps its velocity.
+    keeper.odd.clear();
+    keeper.speed = 20.0f;
+    GameObject* d = w.Ball({1, -3}, {0, -1});
+    auto* rd = d->GetComponent<Rigidbody2D>();
+    rd->SetKeptSpeed(&keeper, rd);
+    ra->SetKeptSpeed(nullptr, nullptr);
+    w.Step();
+    EXPECT_TRUE(keeper.odd.empty());
+    EXPECT_EQ(rd->velocity(), (Vector2{0, -20}));
+    EXPECT_NEAR(ra->velocity().Magnitude(), 10.0f, 1e-5f);
+    EXPECT_NEAR(b->GetComponent<Rigidbody2D>()->velocity().y, 20.0f, 1e-5f);
+    // A destroyed member leaves its keeper (the records are checked after every step).
+    w.rt.scene().Destroy(b);
+    w.Step(2);
+    EXPECT_EQ(w.physics.Validate(), "");
+    EXPECT_EQ(rd->velocity(), (Vector2{0, -20}));
 }

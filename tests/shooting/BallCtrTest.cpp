@@ -64,7 +64,7 @@ TEST_F(BallTest, ExactlyHorizontalFlightTurnsClockwiseByOneToNineDegrees) {
             Random::Seed(static_cast<uint64_t>(seed));
             BallCtr* ball = f.MakeBall({0, 0}, c.v);
             LogCapture log;
-            ball->FixedUpdate();
+            f.rt.Advance(1, 50.0);  // one fixed step: its speed is kept before the world moves
             Vector2 v = ball->rigi->velocity();
             EXPECT_NEAR(v.Magnitude(), 12.5f, 1e-4f);
             // Clockwise: a ball moving right dips, a ball moving left rises.
@@ -78,9 +78,9 @@ TEST_F(BallTest, ExactlyHorizontalFlightTurnsClockwiseByOneToNineDegrees) {
         }
     }
     // Barely off horizontal is left alone.
-    BallCtr* ball = f.MakeBall({0, 0}, {5.0f, 0.01f});
+    f.MakeBall({0, 0}, {5.0f, 0.01f});
     LogCapture log;
-    ball->FixedUpdate();
+    f.rt.Advance(1, 50.0);
     EXPECT_EQ(log.Count(LogLevel::Info, "change"), 0);
 }
 
