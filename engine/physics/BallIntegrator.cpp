@@ -235,6 +235,7 @@ int BallIntegrator::Insert(const SweptBall& ball) {
     SweptBallHot hot = ball.hot;
     hot.pending = ball.cold.Pending();
     hot_.insert(hot_.begin() + offset, hot);
+    keepers_.insert(keepers_.begin() + offset, ball.keeper);
     Renumber(index, cold_.size());
     return static_cast<int>(index);
 }
@@ -243,8 +244,9 @@ SweptBall BallIntegrator::Erase(int index) {
     BS_PHYSICS_ASSERT(index >= 0 && static_cast<size_t>(index) < hot_.size(),
                       "only a ball in play can be erased");
     const size_t i = static_cast<size_t>(index);
-    SweptBall out{hot_[i], cold_[i]};
+    SweptBall out{hot_[i], cold_[i], keepers_[i]};
     hot_.erase(hot_.begin() + index);
+    keepers_.erase(keepers_.begin() + index);
     cold_.erase(cold_.begin() + index);
     Renumber(i, cold_.size());
     return out;

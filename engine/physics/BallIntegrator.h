@@ -83,6 +83,9 @@ public:
     const std::vector<SweptBallHot>& hot() const { return hot_; }
     std::vector<SweptBallCold>& cold() { return cold_; }
     const std::vector<SweptBallCold>& cold() const { return cold_; }
+    /// Each ball's KeptSpeed number (0: none), packed for the speed keeping's pass.
+    std::vector<uint32_t>& keepers() { return keepers_; }
+    const std::vector<uint32_t>& keepers() const { return keepers_; }
     /// Takes `ball` in at the place of its order and returns that place; the balls after it
     /// (and their records) learn their new places.
     int Insert(const SweptBall& ball);
@@ -157,6 +160,7 @@ private:
 
     std::vector<SweptBallHot> hot_;
     std::vector<SweptBallCold> cold_;
+    std::vector<uint32_t> keepers_;
     std::vector<uint32_t> free_;         ///< this step: all ones for a ball in free flight, else 0
     std::vector<float> clear_;           ///< each half-cell's clearance (see Clearance)
     std::vector<uint32_t> clearStamps_;  ///< the step each clearance was worked out in

@@ -123,7 +123,7 @@ void PhysicsModule::Unpark(PhysicsBody* rec) {
     SweptBallCold& ball = rec->parked.cold;
     ball.order = rec->index;
     ball.touchingId = 0;  // a ball comes back into play touching nothing
-    rec->parked.hot.keeper = rec->rigidbody->live_.keeperNumber;
+    rec->parked.keeper = rec->rigidbody->live_.keeperNumber;
     rec->ball = integrator_->Insert(rec->parked);
 }
 

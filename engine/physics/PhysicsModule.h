@@ -226,7 +226,7 @@ private:
 
     // Speed keeping (PhysicsSpeeds.cpp).
     /// The keeper's number (1 and up), given on first use.
-    uint16_t KeeperNumber(KeptSpeed* keeper);
+    uint32_t KeeperNumber(KeptSpeed* keeper);
     /// Sets every kept body's velocity to its direction times its keeper's speed.
     void KeepSpeeds();
 

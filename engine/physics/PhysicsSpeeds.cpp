@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "engine/physics/BallIntegrator.h"
+#include "engine/physics/KeptSpeed.h"
 #include "engine/physics/PhysicsAssert.h"
 #include "engine/physics/PhysicsInternal.h"
-#include "engine/physics/KeptSpeed.h"
 
 namespace engine {
 
@@ -40,14 +40,14 @@ bool Kept(Vector2 v, float speed, Vector2& out) {
 
 }  // namespace
 
-uint16_t PhysicsModule::KeeperNumber(KeptSpeed* keeper) {
+uint32_t PhysicsModule::KeeperNumber(KeptSpeed* keeper) {
     auto it = std::find(keepers_.begin(), keepers_.end(), keeper);
-    if (it != keepers_.end()) return static_cast<uint16_t>(it - keepers_.begin() + 1);
-    BS_PHYSICS_ASSERT(keepers_.size() < 0xFFFF, "at most 65535 speed keepers");
+    if (it != keepers_.end()) return static_cast<uint32_t>(it - keepers_.begin() + 1);
     keepers_.push_back(keeper);
     keeperMembers_.push_back(0);
+    if (keptSpeeds_.empty()) keptSpeeds_.push_back(0.0f);  // number 0: kept by none
     keptSpeeds_.push_back(0.0f);
-    return static_cast<uint16_t>(keepers_.size());
+    return static_cast<uint32_t>(keepers_.size());
 }
 
 void PhysicsModule::SetKeptSpeed(Rigidbody2D* rb, KeptSpeed* keeper, const Component* owner) {
@@ -66,43 +66,56 @@ void PhysicsModule::SetKeptSpeed(Rigidbody2D* rb, KeptSpeed* keeper, const Compo
         keptBodies_.push_back(rb);
     }
     // The ball's own mark, in play or parked.
-    if (PhysicsBody* rec = live.body; rec && !rec->body) BallOf(*rec).hot.keeper = live.keeperNumber;
+    if (PhysicsBody* rec = live.body; rec && !rec->body) {
+        if (rec->ball >= 0)
+            integrator_->keepers()[static_cast<size_t>(rec->ball)] = live.keeperNumber;
+        else
+            rec->parked.keeper = live.keeperNumber;
+    }
 }
 
 void PhysicsModule::KeepSpeeds() {
     if (keptBodies_.empty()) return;
     for (size_t k = 0; k < keepers_.size(); ++k)
-        if (keeperMembers_[k] > 0) keptSpeeds_[k] = keepers_[k]->Speed();
+        if (keeperMembers_[k] > 0) keptSpeeds_[k + 1] = keepers_[k]->Speed();
     odd_.clear();
 
-    // The balls in play: one pass over the packed array, without a branch, so that the
-    // compiler may pack them into vector lanes; the odd ones are only marked here.
+    // The balls in play: a pass over the packed array for each keeper with members (most
+    // often one), without a branch, so that the compiler may pack the balls into vector
+    // lanes; the odd ones are only marked here.
     std::vector<SweptBallHot>& hot = integrator_->hot();
     const size_t n = hot.size();
-    oddMasks_.resize(n);
+    oddMasks_.assign(n, 0u);
     size_t inPlay = 0, odd = 0;
     SweptBallHot* balls = hot.data();
+    const uint32_t* keepers = integrator_->keepers().data();
     uint32_t* oddMasks = oddMasks_.data();
     const float* speeds = keptSpeeds_.data();
-    for (size_t i = 0; i < n; ++i) {
-        SweptBallHot& b = balls[i];
-        const uint32_t kept = b.keeper != 0 ? ~0u : 0u;
-        const float speed = speeds[b.keeper != 0 ? static_cast<size_t>(b.keeper - 1) : 0u];
-        const float vx = b.velocity.x, vy = b.velocity.y;
-        // Vector2::Normalized() * speed, then the direction of that.
-        const float m = std::sqrt(vx * vx + vy * vy);
-        const float ux = m > 1e-5f ? vx / m : 0.0f, uy = m > 1e-5f ? vy / m : 0.0f;
-        const float kx = ux * speed, ky = uy * speed;
-        const float km = std::sqrt(kx * kx + ky * ky);
-        const float dx = km > 1e-5f ? kx / km : 0.0f;
-        const bool isOdd = dx >= 1.0f || dx <= -1.0f || (kx == 0.0f && ky == 0.0f);
-        const uint32_t oddMask = kept & (isOdd ? ~0u : 0u);
-        const uint32_t set = kept & ~oddMask;
-        b.velocity.x = Select(set, kx, vx);
-        b.velocity.y = Select(set, ky, vy);
-        oddMasks[i] = oddMask;
-        inPlay += kept & 1u;
-        odd += oddMask & 1u;
+    for (size_t k = 0; k < keepers_.size(); ++k) {
+        if (keeperMembers_[k] == 0) continue;
+        const uint32_t number = static_cast<uint32_t>(k + 1);
+        const float speed = speeds[number];
+        for (size_t i = 0; i < n; ++i) {
+            SweptBallHot& b = balls[i];
+            const uint32_t kept = keepers[i] == number ? ~0u : 0u;
+            const float vx = b.velocity.x, vy = b.velocity.y;
+            // Vector2::Normalized() * speed, then the direction of that (the quotients are
+            // worked out whatever the magnitude and dropped where Normalized() gives zero).
+            const float m = std::sqrt(vx * vx + vy * vy);
+            const uint32_t some = m > 1e-5f ? ~0u : 0u;
+            const float ux = Select(some, vx / m, 0.0f), uy = Select(some, vy / m, 0.0f);
+            const float kx = ux * speed, ky = uy * speed;
+            const float km = std::sqrt(kx * kx + ky * ky);
+            const float dx = Select(km > 1e-5f ? ~0u : 0u, kx / km, 0.0f);
+            const bool isOdd = (dx >= 1.0f) | (dx <= -1.0f) | ((kx == 0.0f) & (ky == 0.0f));
+            const uint32_t oddMask = kept & (isOdd ? ~0u : 0u);
+            const uint32_t set = kept & ~oddMask;
+            b.velocity.x = Select(set, kx, vx);
+            b.velocity.y = Select(set, ky, vy);
+            oddMasks[i] |= oddMask;
+            inPlay += kept & 1u;
+            odd += oddMask & 1u;
+        }
     }
     if (odd > 0)
         for (size_t i = 0; i < n; ++i) {
@@ -111,8 +124,7 @@ void PhysicsModule::KeepSpeeds() {
             OddMember member;
             member.order = rb->live_.keeperOwner ? rb->live_.keeperOwner->passOrder() : 0;
             member.body = Ref<Rigidbody2D>(rb);
-            Kept(FromB2(balls[i].velocity), speeds[static_cast<size_t>(balls[i].keeper - 1)],
-                 member.velocity);
+            Kept(FromB2(balls[i].velocity), speeds[keepers[i]], member.velocity);
             odd_.push_back(member);
         }
 
@@ -122,7 +134,7 @@ void PhysicsModule::KeepSpeeds() {
             const PhysicsBody* rec = rb->live_.body;
             if (rec && !rec->body && rec->ball >= 0) continue;
             Vector2 v;
-            const float speed = keptSpeeds_[static_cast<size_t>(rb->live_.keeperNumber - 1)];
+            const float speed = keptSpeeds_[rb->live_.keeperNumber];
             if (!Kept(rb->velocity(), speed, v)) {
                 rb->SetVelocity(v);
                 continue;

@@ -106,7 +106,7 @@ std::string PhysicsModule::Validate() const {
 
     // The integrator's balls in the order of their records.
     const std::vector<SweptBallCold>& balls = integrator_->cold();
-    if (integrator_->hot().size() != balls.size())
+    if (integrator_->hot().size() != balls.size() || integrator_->keepers().size() != balls.size())
         return fail(integrator_->hot().size(), " hot records of balls, ", balls.size(), " cold");
     if (balls.size() != inPlay)
         return fail(balls.size(), " balls in the integrator, ", inPlay, " records in play");
@@ -123,7 +123,7 @@ std::string PhysicsModule::Validate() const {
         if (rec->colliders.size() != 1 || rec->colliders[0] != ball.collider)
             return fail("ball ", k, "'s collider is not its record's one collider");
         if (ball.owner != rec->owner.get()) return fail("ball ", k, "'s owner is not its record's");
-        if (integrator_->hot()[k].keeper != rec->rigidbody->live_.keeperNumber)
+        if (integrator_->keepers()[k] != rec->rigidbody->live_.keeperNumber)
             return fail("ball ", k, " is kept by another keeper than its body says");
         if (integrator_->hot()[k].pending != ball.Pending())
             return fail("ball ", k, " waits for other things than its record says");

@@ -130,7 +130,7 @@ private:
         float moveRotation = 0;  ///< degrees
         KeptSpeed* keeper = nullptr;
         const Component* keeperOwner = nullptr;
-        uint16_t keeperNumber = 0;  ///< the keeper's number in the module (0: none)
+        uint32_t keeperNumber = 0;  ///< the keeper's number in the module (0: none)
         bool kept = false;          ///< among the module's kept bodies
         Live() = default;
         Live(const Live&) : Live() {}

@@ -23,18 +23,17 @@ struct PhysicsBody;
 /// What every step reads and writes of a ball in play, together (32 bytes).
 struct SweptBallHot {
     /// Bits of `pending`: what sends the ball down the full path even in free flight.
-    static constexpr uint16_t kForce = 1;     ///< a force waits for the next step
-    static constexpr uint16_t kTurn = 2;      ///< it has an angular velocity
-    static constexpr uint16_t kTouching = 4;  ///< it still touches its last collider
-    static constexpr uint16_t kOddMass = 8;   ///< its inverse mass is not a finite number
+    static constexpr uint32_t kForce = 1;     ///< a force waits for the next step
+    static constexpr uint32_t kTurn = 2;      ///< it has an angular velocity
+    static constexpr uint32_t kTouching = 4;  ///< it still touches its last collider
+    static constexpr uint32_t kOddMass = 8;   ///< its inverse mass is not a finite number
 
     b2Vec2 position{0, 0};  ///< the centre of its circle, the object's origin
     b2Vec2 velocity{0, 0};
     float radius = 0.0f;
     int layer = 0;
     int cell = -1;         ///< its half-cell in the grid of the last step (-1: none)
-    uint16_t pending = 0;  ///< kForce | kTurn | kTouching | kOddMass, from its cold record
-    uint16_t keeper = 0;   ///< the number of the KeptSpeed that keeps its speed (0: none)
+    uint32_t pending = 0;  ///< kForce | kTurn | kTouching | kOddMass, from its cold record
 };
 
 /// The rest of a ball's record.
@@ -53,14 +52,14 @@ struct SweptBallCold {
     GameObject* owner = nullptr;
 
     /// The `pending` bits of SweptBallHot that this record calls for.
-    uint16_t Pending() const {
-        uint16_t bits = 0;
+    uint32_t Pending() const {
+        uint32_t bits = 0;
         if (force.x != 0.0f || force.y != 0.0f)
-            bits = static_cast<uint16_t>(bits | SweptBallHot::kForce);
-        if (angularVelocity != 0.0f) bits = static_cast<uint16_t>(bits | SweptBallHot::kTurn);
-        if (touchingId != 0) bits = static_cast<uint16_t>(bits | SweptBallHot::kTouching);
+            bits = static_cast<uint32_t>(bits | SweptBallHot::kForce);
+        if (angularVelocity != 0.0f) bits = static_cast<uint32_t>(bits | SweptBallHot::kTurn);
+        if (touchingId != 0) bits = static_cast<uint32_t>(bits | SweptBallHot::kTouching);
         if (!(invMass >= 0.0f && invMass <= 3.0e38f))
-            bits = static_cast<uint16_t>(bits | SweptBallHot::kOddMass);
+            bits = static_cast<uint32_t>(bits | SweptBallHot::kOddMass);
         return bits;
     }
 };
@@ -70,6 +69,7 @@ struct SweptBallCold {
 struct SweptBall {
     SweptBallHot hot;
     SweptBallCold cold;
+    uint32_t keeper = 0;  ///< the number of the KeptSpeed that keeps its speed (0: none)
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/physics/KeptSpeed.h"
 #include "tests/physics/PhysicsTestKit.h"
 
@@ -285,10 +286,27 @@ TEST(SweptBallTest, AKeptSpeedHoldsItsMembersAndHandsOverTheOddOnesInTheirOwners
     ra->SetKeptSpeed(&keeper, ra);
     b->GetComponent<Rigidbody2D>()->SetKeptSpeed(&keeper, ownerOfB);
     c->GetComponent<Rigidbody2D>()->SetKeptSpeed(&keeper, ownerOfC);
+    // More members, in flight in every direction: the pass gives each exactly what Vector2's
+    // own Normalized() * speed gives.
+    Random::Seed(5);
+    std::vector<Rigidbody2D*> more;
+    for (int i = 0; i < 37; ++i) {
+        const float angle = Random::Range(0.0f, 360.0f);
+        GameObject* go = w.Ball({Random::Range(-3.0f, 3.0f), Random::Range(-5.0f, 5.0f)},
+                                Vector2{Random::Range(0.5f, 30.0f), 0}.Rotated(angle));
+        more.push_back(go->GetComponent<Rigidbody2D>());
+    }
+    w.Step();
+    std::vector<Vector2> before;
+    for (Rigidbody2D* rb : more) {
+        rb->SetKeptSpeed(&keeper, rb);
+        before.push_back(rb->velocity());
+    }
     w.Step();
     EXPECT_EQ(keeper.odd, (std::vector<std::string>{"c", "b"}));
-    EXPECT_NEAR(ra->velocity().x, 6.0f, 1e-5f);
-    EXPECT_NEAR(ra->velocity().y, 8.0f, 1e-5f);
+    EXPECT_EQ(ra->velocity(), Vector2(3, 4).Normalized() * 10.0f);
+    for (size_t i = 0; i < more.size(); ++i)
+        EXPECT_EQ(more[i]->velocity(), before[i].Normalized() * 10.0f) << i;
     EXPECT_EQ(b->GetComponent<Rigidbody2D>()->velocity(), (Vector2{0, 10}));
     EXPECT_EQ(c->GetComponent<Rigidbody2D>()->velocity(), (Vector2{0, 10}));
 
