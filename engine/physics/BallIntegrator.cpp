@@ -267,7 +267,7 @@ void BallIntegrator::Renumber(size_t from, size_t to) {
 void BallIntegrator::Step(PhysicsModule& module, float dt) {
     if (dt <= 0.0f || hot_.empty()) return;
     BuildShapes(module, dt);
-    if (!freeFlight || !(dt < kFar)) {
+    if (!shortcuts || !(dt < kFar)) {
         for (size_t i = 0; i < hot_.size(); ++i) MoveBall(module, i, dt);
         return;
     }
@@ -473,6 +473,8 @@ void BallIntegrator::Gather(PhysicsModule& module, int layer, b2Vec2 c, float re
     int y0 = std::clamp(static_cast<int>(ly / cell_), 0, ny_ - 1);
     int x1 = std::clamp(static_cast<int>(ux / cell_), 0, nx_ - 1);
     int y1 = std::clamp(static_cast<int>(uy / cell_), 0, ny_ - 1);
+    // The layers the ball meets (a shape's layer is in range already).
+    const uint32_t mask = module.GetLayerCollisionMask(layer);
     b2AABB ballBox;
     ballBox.lowerBound = c - b2Vec2(reach, reach);
     ballBox.upperBound = c + b2Vec2(reach, reach);
@@ -484,7 +486,7 @@ void BallIntegrator::Gather(PhysicsModule& module, int layer, b2Vec2 c, float re
                 if (stamps_[static_cast<size_t>(k)] == stamp_) continue;
                 stamps_[static_cast<size_t>(k)] = stamp_;
                 if (!b2TestOverlap(ballBox, boxes_[static_cast<size_t>(k)])) continue;
-                if (!module.LayersCollide(layer, shapes_[static_cast<size_t>(k)].layer)) continue;
+                if (!((mask >> shapes_[static_cast<size_t>(k)].layer) & 1u)) continue;
                 candidates_.push_back(k);
             }
         }
@@ -546,7 +548,7 @@ void BallIntegrator::MoveBall(PhysicsModule& module, size_t which, float dt) {
             const b2AABB& box = boxes_[static_cast<size_t>(index)];
             const float apart = std::max(std::max(box.lowerBound.x - c.x, c.x - box.upperBound.x),
                                          std::max(box.lowerBound.y - c.y, c.y - box.upperBound.y));
-            if (apart > r + kApartMargin) continue;
+            if (shortcuts && apart > r + kApartMargin) continue;
             // Where the ball stands relative to the shape at the start of the step.
             b2Vec2 n;
             float d = Distance(s, c + dt * s.velocity, n) - r;
@@ -595,8 +597,19 @@ void BallIntegrator::MoveBall(PhysicsModule& module, size_t which, float dt) {
             const SweepShape& s = shapes_[static_cast<size_t>(index)];
             // In the frame of the shape at its end-of-step pose.
             b2Vec2 p = c + (dt - t) * s.velocity;
+            const b2Vec2 w = v - s.velocity;
+            if (shortcuts) {
+                // A shape whose reach the ball's path (until the best hit so far) does not
+                // come near cannot be hit on it.
+                const b2Vec2 end = p + best.time * w;
+                const b2Vec2 pad(r + kApartMargin, r + kApartMargin);
+                b2AABB path;
+                path.lowerBound = b2Min(p, end) - pad;
+                path.upperBound = b2Max(p, end) + pad;
+                if (!b2TestOverlap(path, boxes_[static_cast<size_t>(index)])) continue;
+            }
             SweepHit h;
-            if (!Sweep(s, p, v - s.velocity, r, best.time, h)) continue;
+            if (!Sweep(s, p, w, r, best.time, h)) continue;
             if (first && h.time >= best.time) continue;
             best = h;
             first = &s;

@@ -23,7 +23,9 @@
 // A ball that cannot reach any shape in the step (its half-cell of the grid lies farther from
 // every shape's reach than the ball's own reach, and it waits for no force, turn or touch)
 // takes a shortcut that gives it the same bits: all such balls are moved in one packed pass
-// before the others take the full path in order (freeFlight off: every ball takes it).
+// before the others take the full path in order; on the full path, the shapes whose reach the
+// ball's position or path does not come near are not measured (shortcuts off: every ball
+// takes the full path and measures every shape it gathered).
 // A touch at a zero time of impact with a ball moving away is not a hit. Balls never meet each
 // other here; a dynamic body is met as a moving wall (the ball bounces, the body is not pushed).
 // Triggers, ray casts and point queries meet the balls through the PhysicsModule. Nothing is
@@ -118,10 +120,11 @@ public:
     /// Signed distance from `p` to the shape's surface (negative inside) and the normal there.
     static float Distance(const SweepShape& shape, b2Vec2 p, b2Vec2& normal);
 
-    /// Whether a step takes the free-flight shortcut and the packed pass over the free balls
-    /// (on by default). Off, every ball takes the full path: the reference the tests compare
-    /// the shortcut with, bit for bit.
-    bool freeFlight = true;
+    /// Whether a step takes its shortcuts (on by default): the free-flight shortcut and its
+    /// packed pass, and leaving out of a ball's distance and sweep tests the shapes whose
+    /// reach lies beyond it. Off, every ball takes the full path and measures every shape it
+    /// gathered: the reference the tests compare the shortcuts with, bit for bit.
+    bool shortcuts = true;
     /// Balls that took the free-flight shortcut (for tests and benchmarks).
     uint64_t freeFlights() const { return freeFlights_; }
     /// Steps in which a ball ran out of bounces (for tests and benchmarks).

@@ -433,17 +433,17 @@ TEST(BallIntegratorSoakTest, FastBallsAmongTurningBlocksStayOutsideAndKeepTheirS
     EXPECT_TRUE(Swept(w, balls[0]));
 }
 
-// The free-flight shortcut and its packed pass give the balls exactly what the full path
-// gives them: two fields built alike, one with the shortcut off, step for step the same bits
-// for every ball and the same contacts, among descending and turning blocks, with spinning
-// balls and pushed ones.
-TEST(BallIntegratorSoakTest, FreeFlightShortcutGivesTheFullPathsBits) {
+// The shortcuts (free flight and its packed pass, the shapes out of reach left unmeasured)
+// give the balls exactly what the full path gives them: two fields built alike, one with the
+// shortcuts off, step for step the same bits for every ball and the same contacts, among
+// descending and turning blocks, with fast, spinning and pushed balls.
+TEST(BallIntegratorSoakTest, ShortcutsGiveTheFullPathsBits) {
     struct Field {
         PhysicsWorld w;
         std::vector<GameObject*> balls;
         std::vector<ContactRecorder*> heard;
         explicit Field(bool shortcut) {
-            w.physics.ballIntegrator().freeFlight = shortcut;
+            w.physics.ballIntegrator().shortcuts = shortcut;
             w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
             w.Walls();
             const float stepX = 9.0f / 7.0f - 0.12f;
