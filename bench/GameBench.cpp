@@ -64,48 +64,6 @@ benchmark::Counter PerBall(const benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-/// range(0) balls; range(1) 1: balls in the swept integrator, 0: in Box2D's solver.
-void BM_GameFixedStep(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
-    Runtime rt;
-    rt.AddModule<InputModule>();
-    PhysicsModule& physics = rt.AddModule<PhysicsModule>();
-    physics.useBallIntegrator = state.range(1) != 0;
-    TweenModule::Of(rt);
-    BuildGameField(rt, static_cast<int>(state.range(0)));
-    uint64_t allocations = gAllocations.load();
-    for (auto _ : state) rt.Frame(0.02);  // one fixed step per frame
-    allocations = gAllocations.load() - allocations;
-    state.counters["inFlight"] = GameMain::Instance()->ShootBallCount;
-    state.counters["contacts"] = physics.world().GetContactCount();
-    state.counters["allocsPerStep"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-    state.counters["bounceCaps"] = static_cast<double>(physics.ballIntegrator().cappedSteps());
-    state.counters["squeezes"] = static_cast<double>(physics.ballIntegrator().squeezes());
-    state.counters["perBall"] = PerBall(state);
-    ResetSingletonsForTests();
-}
-
-/// The balls' sweeps alone, over the same field as the game's step: no speed keeping, no
-/// transforms written, no contacts delivered.
-void BM_BallIntegratorStep(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
-    Runtime rt;
-    rt.AddModule<InputModule>();
-    PhysicsModule& physics = rt.AddModule<PhysicsModule>();
-    TweenModule::Of(rt);
-    BuildGameField(rt, static_cast<int>(state.range(0)));
-    const uint64_t freeBefore = physics.ballIntegrator().freeFlights();
-    for (auto _ : state) physics.SweepBallsOnly(0.02f);
-    state.counters["balls"] = static_cast<double>(physics.ballIntegrator().size());
-    state.counters["free"] = benchmark::Counter(
-        static_cast<double>(physics.ballIntegrator().freeFlights() - freeBefore) /
-            static_cast<double>(physics.ballIntegrator().size()),
-        benchmark::Counter::kAvgIterations);
-    state.counters["perBall"] = PerBall(state);
-    ResetSingletonsForTests();
-}
-
 /// The integrator's array of balls: the packed hot part where it has one, else its one record
 /// per ball (a build before the split).
 template <class Integrator>
@@ -116,18 +74,75 @@ auto BallArray(const Integrator& integrator) {
         return integrator.balls();
 }
 
+/// Balls that took the integrator's free-flight shortcut so far (0 for a build without one).
+template <class Integrator>
+uint64_t FreeFlights(const Integrator& integrator) {
+    if constexpr (requires { integrator.freeFlights(); })
+        return integrator.freeFlights();
+    else
+        return 0;
+}
+
+/// A runtime with the input, physics and tween modules and the game field of `balls` balls,
+/// the balls in the swept integrator or in Box2D's solver.
+struct FieldRun {
+    Runtime rt;
+    PhysicsModule& physics;
+    FieldRun(int balls, bool swept) : physics(Modules(rt, swept)) { BuildGameField(rt, balls); }
+    ~FieldRun() { ResetSingletonsForTests(); }
+    FieldRun(const FieldRun&) = delete;
+    FieldRun& operator=(const FieldRun&) = delete;
+
+private:
+    static PhysicsModule& Modules(Runtime& rt, bool swept) {
+        Log::SetConsoleEnabled(false);
+        rt.AddModule<InputModule>();
+        PhysicsModule& physics = rt.AddModule<PhysicsModule>();
+        physics.useBallIntegrator = swept;
+        TweenModule::Of(rt);
+        return physics;
+    }
+};
+
+/// range(0) balls; range(1) 1: balls in the swept integrator, 0: in Box2D's solver.
+void BM_GameFixedStep(benchmark::State& state) {
+    FieldRun run(static_cast<int>(state.range(0)), state.range(1) != 0);
+    Runtime& rt = run.rt;
+    PhysicsModule& physics = run.physics;
+    uint64_t allocations = gAllocations.load();
+    for (auto _ : state) rt.Frame(0.02);  // one fixed step per frame
+    allocations = gAllocations.load() - allocations;
+    state.counters["inFlight"] = GameMain::Instance()->ShootBallCount;
+    state.counters["contacts"] = physics.world().GetContactCount();
+    state.counters["allocsPerStep"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["bounceCaps"] = static_cast<double>(physics.ballIntegrator().cappedSteps());
+    state.counters["squeezes"] = static_cast<double>(physics.ballIntegrator().squeezes());
+    state.counters["perBall"] = PerBall(state);
+}
+
+/// The balls' sweeps alone, over the same field as the game's step: no speed keeping, no
+/// transforms written, no contacts delivered.
+void BM_BallIntegratorStep(benchmark::State& state) {
+    FieldRun run(static_cast<int>(state.range(0)), true);
+    PhysicsModule& physics = run.physics;
+    const uint64_t freeBefore = FreeFlights(physics.ballIntegrator());
+    for (auto _ : state) physics.SweepBallsOnly(0.02f);
+    const auto balls = static_cast<double>(BallArray(physics.ballIntegrator()).size());
+    state.counters["balls"] = balls;
+    // The share of the balls that took the free-flight shortcut in a step.
+    state.counters["free"] = benchmark::Counter(
+        static_cast<double>(FreeFlights(physics.ballIntegrator()) - freeBefore) / balls,
+        benchmark::Counter::kAvgIterations);
+    state.counters["perBall"] = PerBall(state);
+}
+
 /// The floor under the integrator's step: the least any step does for a ball, moving it by
 /// dt x its velocity, over a copy of the integrator's own array of the same field (its layout
 /// and stride), with nothing else.
 void BM_FreeFlightFloor(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
-    Runtime rt;
-    rt.AddModule<InputModule>();
-    PhysicsModule& physics = rt.AddModule<PhysicsModule>();
-    TweenModule::Of(rt);
-    BuildGameField(rt, static_cast<int>(state.range(0)));
-    auto balls = BallArray(physics.ballIntegrator());
-    ResetSingletonsForTests();
+    auto balls =
+        BallArray(FieldRun(static_cast<int>(state.range(0)), true).physics.ballIntegrator());
     const float dt = 0.02f;
     for (auto _ : state) {
         for (auto& ball : balls) {

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+using physics_detail::Select;
+
 namespace {
 
 /// A ball whose last contact lies this close behind it is still touching that collider: the
@@ -38,17 +40,6 @@ constexpr float kClearanceCoordinateShare = 1.0e-6f;
 
 /// Whether the point `p` (on a circle around vertex i) lies in the vertex's own region, past
 /// both edges that meet there.
-/// `a` where the mask is all ones, `b` where it is zero, bit for bit and without a branch.
-float Select(uint32_t mask, float a, float b) {
-    uint32_t ua, ub;
-    std::memcpy(&ua, &a, sizeof ua);
-    std::memcpy(&ub, &b, sizeof ub);
-    const uint32_t bits = (ua & mask) | (ub & ~mask);
-    float out;
-    std::memcpy(&out, &bits, sizeof out);
-    return out;
-}
-
 bool InVertexRegion(const SweepShape& s, int i, b2Vec2 p) {
     int prev = (i + s.count - 1) % s.count;
     int next = (i + 1) % s.count;

@@ -6,6 +6,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -15,6 +17,18 @@
 #include "engine/physics/Rigidbody2D.h"
 
 namespace engine::physics_detail {
+
+/// `a` where the mask is all ones, `b` where it is zero, bit for bit and without a branch (so
+/// that a loop of such choices can be packed into vector lanes).
+inline float Select(uint32_t mask, float a, float b) {
+    uint32_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    const uint32_t bits = (ua & mask) | (ub & ~mask);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
 
 /// A collider's layer as the module keeps it: out of range counts as layer 0.
 inline int SafeLayer(int layer) {

@@ -19,17 +19,6 @@ using namespace physics_detail;
 
 namespace {
 
-/// `a` where the mask is all ones, `b` where it is zero, bit for bit and without a branch.
-float Select(uint32_t mask, float a, float b) {
-    uint32_t ua, ub;
-    std::memcpy(&ua, &a, sizeof ua);
-    std::memcpy(&ub, &b, sizeof ub);
-    const uint32_t bits = (ua & mask) | (ub & ~mask);
-    float out;
-    std::memcpy(&out, &bits, sizeof out);
-    return out;
-}
-
 /// Vector2::Normalized() * speed, and whether the result is odd (zero, or a direction whose
 /// Normalized() x is 1 or -1), with Vector2's own operations in their order.
 bool Kept(Vector2 v, float speed, Vector2& out) {
