@@ -4,6 +4,8 @@
 // and then delivers the contacts to the components.
 //
 // One fixed step (PhysicsStep, after every component's FixedUpdate):
+//  0. Keep the kept speeds (KeptSpeed.h): every member's velocity becomes its direction times
+//     its keeper's speed, in one pass over the balls.
 //  1. Build what is waiting (bodies and fixtures of newly enabled components) and decide again,
 //     for the bodies whose settings, colliders or activation changed, whether they are swept
 //     balls (see useBallIntegrator) or Box2D bodies.
@@ -17,7 +19,8 @@
 //     colliders, which Box2D itself never reports.
 //  6. Deliver the contacts that began: OnCollisionEnter for solid contacts and OnTriggerEnter
 //     for trigger contacts, to every component of both objects (and of the Rigidbody2D's
-//     object when a child's collider is hit), after EnsureStarted. A side whose object was
+//     object when a child's collider is hit) whose class has that callback, after
+//     EnsureStarted (which a component still waiting for its Start gets all the same). A side whose object was
 //     destroyed or deactivated by an earlier delivery of the same step gets nothing more.
 // Box2D forbids changing the world inside its callbacks; the listener only collects, so
 // component callbacks may create, destroy, activate and deactivate freely. A steady step
