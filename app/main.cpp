@@ -8,6 +8,7 @@
 #endif
 
 #include "engine/app/App.h"
+#include "engine/app/StopSignal.h"
 
 #ifndef __EMSCRIPTEN__
 #include <memory>
@@ -29,17 +30,22 @@ void BrowserFrame() {
     emscripten_cancel_main_loop();
     const int code = g_app->Finish();
     if (code != 0) std::fprintf(stderr, "ballstream: %s\n", g_app->error().c_str());
+    // The JavaScript inside is not C++: formatting would split its !== and ===.
+    // clang-format off
     EM_ASM(
         {
             if (Module.onGameEnded) Module.onGameEnded($0);
         },
         code);
+    // clang-format on
 }
 
 }  // namespace
 #endif
 
 int main(int argc, char** argv) {
+    // First of all: a TERM during start-up ends the run with its dump like any later one.
+    engine::InstallStopSignals();
     engine::AppSettings settings;
     std::string message;
 #ifdef __EMSCRIPTEN__

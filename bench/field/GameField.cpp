@@ -16,6 +16,7 @@
 #include "game/Block.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
+#include "game/Tuning.h"
 #include "shooting/BatteryCtr.h"
 
 using namespace engine;
@@ -23,7 +24,8 @@ using namespace engine;
 namespace benchfield {
 
 Vector2 BlockCentre(int row, int col) {
-    return {-4.5f + 0.06f + kStepX * 0.5f + col * kPitch, 8.0f - kStepX * 0.5f - row * kPitch};
+    return {-4.5f + 0.06f + kStepX * 0.5f + static_cast<float>(col) * kPitch,
+            8.0f - kStepX * 0.5f - static_cast<float>(row) * kPitch};
 }
 
 namespace {
@@ -59,7 +61,7 @@ void BuildGameField(Runtime& rt, int balls) {
     QAudioSingleton::Instance()->Init();
     GameMain* gm = GameMain::Instance();
     gm->stepX = kStepX;
-    gm->ballSpeed = 12.5f;
+    gm->ballSpeed = Tuning::kLevelOneBallSpeed;
     gm->firepower = 1;
     gm->maxShootBallCount = balls;
     gm->isCreateBall = true;
@@ -104,7 +106,8 @@ void BuildGameField(Runtime& rt, int balls) {
                 {Random::Range(-4.3f, 4.3f), Random::Range(-6.9f, -5.0f)});
             float a = Random::Range(10.0f, 170.0f) * kDeg2Rad;
             ball->GetComponent<Rigidbody2D>()->SetVelocity(
-                {12.5f * std::cos(a), 12.5f * std::sin(a)});
+                {Tuning::kLevelOneBallSpeed * std::cos(a),
+                 Tuning::kLevelOneBallSpeed * std::sin(a)});
         }
         gm->ShootBallCount = balls;
         for (int i = 0; i < 400; ++i) rt.Frame(0.02);
@@ -113,7 +116,7 @@ void BuildGameField(Runtime& rt, int balls) {
     bat->Reset();
     // Fan the stream out while it fills, so the balls spread over the field.
     for (int i = 0; i < 400; ++i) {
-        bat->transform().SetLocalRotation(std::sin(i * 0.07f) * 70.0f);
+        bat->transform().SetLocalRotation(std::sin(static_cast<float>(i) * 0.07f) * 70.0f);
         rt.Frame(0.02);
     }
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/app/StateDump.h"
+#include "engine/app/StopSignal.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -179,6 +180,7 @@ bool App::LimitReached() const {
 bool App::RunFrame() {
     if (!started_ || failed_) return false;
     if (LimitReached()) return false;
+    if (StopSignalled()) return false;
     if (!render_->PumpEvents()) return false;
 
     if (hasScript_) {
@@ -198,17 +200,19 @@ bool App::RunFrame() {
         // Real time, capped at the frame rate (vsync usually does the waiting). The browser
         // calls each frame from its animation callback and must never be made to wait.
         uint64_t now = SDL_GetPerformanceCounter();
-        double elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
+        double elapsed = static_cast<double>(now - lastCounter_) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
         if (elapsed < frameSeconds && !platform::IsBrowser()) {
             SDL_Delay(static_cast<uint32_t>((frameSeconds - elapsed) * 1000.0));
             now = SDL_GetPerformanceCounter();
-            elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
+            elapsed = static_cast<double>(now - lastCounter_) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
         }
         lastCounter_ = now;
         frameSeconds = elapsed;
     }
     runtime_->Frame(frameSeconds);
-    if (runtime_->quitRequested()) return false;
+    if (runtime_->quitRequested() || StopSignalled()) return false;
     return !LimitReached();
 }
 
