@@ -15,7 +15,7 @@ endforeach()
 # Static archives by their full path: a plain -lSDL2_mixer makes emcc look for a port that it
 # would download.
 set(BALLSTREAM_WEB_LIBS)
-foreach(lib SDL2_ttf SDL2_image SDL2_mixer SDL2 freetype box2d sqlite3 pugixml)
+foreach(lib SDL2_ttf SDL2_image SDL2_mixer vorbisfile vorbis ogg SDL2 freetype box2d sqlite3 pugixml)
   set(archive "${BALLSTREAM_WEB_DEPS}/lib/lib${lib}.a")
   if(NOT EXISTS "${archive}")
     message(FATAL_ERROR "missing ${archive} (run web/deps.sh)")
