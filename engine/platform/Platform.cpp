@@ -12,6 +12,7 @@
 namespace engine::platform {
 
 namespace {
+std::function<void()> g_pauseRequest;
 int g_persistStarted = 0;
 int g_persistFinished = 0;
 #ifdef __EMSCRIPTEN__
@@ -26,6 +27,8 @@ void StartPersist();
 
 #ifdef __EMSCRIPTEN__
 
+// The JavaScript in EM_ASM is not C++: clang-format would split its === and !== in two.
+// clang-format off
 extern "C" EMSCRIPTEN_KEEPALIVE void bs_persist_done(int ok) {
     ++g_persistFinished;
     g_persistRunning = false;
@@ -70,7 +73,7 @@ std::string PreferredLanguage() {
     char tag[72] = {};
     EM_ASM(
         {
-            var n = typeof navigator != = "undefined" ? navigator : {};
+            var n = typeof navigator !== "undefined" ? navigator : {};
             var tag = (n.languages && n.languages[0]) || n.language || "";
             stringToUTF8(String(tag).slice(0, 64), $0, $1);
         },
@@ -81,8 +84,8 @@ std::string PreferredLanguage() {
 void SetPageLanguage(const std::string& code) {
     EM_ASM(
         {
-            var page = typeof window != = "undefined" ? window.BallstreamPage : undefined;
-            if (page&& typeof page.setLanguage == = "function") {
+            var page = typeof window !== "undefined" ? window.BallstreamPage : undefined;
+            if (page && typeof page.setLanguage === "function") {
                 try {
                     page.setLanguage(UTF8ToString($0));
                 } catch (e) {
@@ -96,7 +99,7 @@ void SetPageLanguage(const std::string& code) {
 void Vibrate(int milliseconds) {
     EM_ASM(
         {
-            if (typeof navigator != = "undefined" && navigator.vibrate) {
+            if (typeof navigator !== "undefined" && navigator.vibrate) {
                 try {
                     navigator.vibrate($0);
                 } catch (e) {
@@ -119,8 +122,7 @@ void SendAnalyticsLine(const std::string& json) {
         {
             var text = UTF8ToString($0);
             console.info("[analytics] " + text);
-            if (typeof window != = "undefined" && typeof window.BallstreamAnalytics ==
-                = "function") {
+            if (typeof window !== "undefined" && typeof window.BallstreamAnalytics === "function") {
                 try {
                     window.BallstreamAnalytics(JSON.parse(text));
                 } catch (e) {
@@ -135,8 +137,8 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
              const std::string& key) {
     int ok = EM_ASM_INT(
         {
-            var host = typeof window != = "undefined" ? window.BallstreamHost : undefined;
-            if (!host || typeof host.pay != = "function") return 0;
+            var host = typeof window !== "undefined" ? window.BallstreamHost : undefined;
+            if (!host || typeof host.pay !== "function") return 0;
             try {
                 host.pay($0, UTF8ToString($1), UTF8ToString($2), UTF8ToString($3));
             } catch (e) {
@@ -148,6 +150,30 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
         static_cast<double>(price), name.c_str(), description.c_str(), key.c_str());
     return ok != 0;
 }
+
+// The page's own functions, where it has them (a page embedding the game may not).
+void SetRunPlaying(bool playing) {
+    EM_ASM(
+        {
+            var page = typeof window == "undefined" ? null : window.BallstreamPage;
+            if (page && typeof page.setRunPlaying == "function") page.setRunPlaying($0 ? true : false);
+        },
+        playing ? 1 : 0);
+}
+
+void AskToKeepStorage() {
+    EM_ASM({
+        var page = typeof window == "undefined" ? null : window.BallstreamPage;
+        if (page && typeof page.somethingToKeep == "function") page.somethingToKeep();
+    });
+}
+
+/// The page asks the game to pause (hidden, or turned sideways): between two frames.
+extern "C" EMSCRIPTEN_KEEPALIVE void bs_pause_run() {
+    RequestPause();
+}
+
+// clang-format on
 
 #else  // the desktop
 
@@ -169,6 +195,8 @@ std::string PreferredLanguage() {
     return {};
 }
 void SetPageLanguage(const std::string&) {}
+void SetRunPlaying(bool) {}
+void AskToKeepStorage() {}
 void Vibrate(int) {}
 void PersistFiles() {}
 void SendAnalyticsLine(const std::string&) {}
@@ -177,6 +205,14 @@ bool PagePay(float, const std::string&, const std::string&, const std::string&) 
 }
 
 #endif
+
+void SetPauseRequestHandler(std::function<void()> handler) {
+    g_pauseRequest = std::move(handler);
+}
+
+void RequestPause() {
+    if (g_pauseRequest) g_pauseRequest();
+}
 
 int persistStarted() {
     return g_persistStarted;
