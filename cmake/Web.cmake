@@ -23,6 +23,13 @@ foreach(lib SDL2_ttf SDL2_image SDL2_mixer vorbisfile vorbis ogg SDL2 freetype b
   list(APPEND BALLSTREAM_WEB_LIBS "${archive}")
 endforeach()
 
+# Every player downloads the game: it is optimised for size (about a fifth smaller than -O3),
+# and its fixed step stays far inside its budget (bench.html, the README's figures).
+foreach(lang C CXX)
+  string(REPLACE "-O3" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+  string(REPLACE "-O2" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
+
 # Exceptions are part of the code's contract (JSON parsing, option parsing, the event bus).
 # WebAssembly's own exception handling costs nothing until one is thrown.
 set(BALLSTREAM_WEB_EH -fwasm-exceptions)
@@ -41,6 +48,7 @@ target_compile_options(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_EH}
 target_link_libraries(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_LIBS})
 target_link_options(ballstream_web_deps INTERFACE
   ${BALLSTREAM_WEB_EH}
+  -Os
   "-sALLOW_MEMORY_GROWTH=1"
   "-sINITIAL_MEMORY=64MB"
   "-sTOTAL_STACK=1MB"
