@@ -11,6 +11,7 @@
 #endif
 
 #include "engine/app/App.h"
+#include "engine/app/StopSignal.h"
 
 #ifndef __EMSCRIPTEN__
 #include <memory>
@@ -62,6 +63,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE double bs_frame_work_p95() {
 #endif
 
 int main(int argc, char** argv) {
+    // First of all: a TERM during start-up ends the run with its dump like any later one.
+    engine::InstallStopSignals();
     engine::AppSettings settings;
     std::string message;
 #ifdef __EMSCRIPTEN__

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -25,118 +26,32 @@
 #include "framework/audio/QAudioSingleton.h"
 #include "framework/audio/QGameSetupSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
+#include "framework/ui/QUIPanel.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/CreateCtr.h"
 #include "game/Economy.h"
 #include "game/SaveKeys.h"
 #include "game/SavedRecord.h"
 #include "game/Tuning.h"
-#include "services/NetTime.h"
-#include "ui/InGameUICtr.h"
-#include "ui/QuitUICtr.h"
-#include "ui/RestarUICtr.h"
+#include "game/UpgradeTrack.h"
 
 BS_REGISTER_COMPONENT(GameMain);
 
 namespace {
 
-/// The box collider on a referenced object; empty (logged) when the object has none.
-engine::Ref<engine::BoxCollider2D> WallOf(const engine::ConfigFields& fields, const char* key) {
-    engine::GameObject* go = fields.Object(key);
-    if (!go) return {};
-    auto* box = go->GetComponent<engine::BoxCollider2D>();
-    if (!box) fields.Fail(key, "the object \"" + go->name + "\" has no BoxCollider2D");
-    return box;
-}
-
 float SpeedOfLevel(int level) {
-    return Tuning::Current().BallSpeedOf(level);
+    return UpgradeTrack::BallSpeedOf(level);
 }
 
 }  // namespace
 
 void GameMain::Configure(const engine::ConfigFields& fields) {
-    fields.Get("star", star);
-    fields.Get("getCoin", getCoin);
-    if (fields.Has("starGoPos")) {
-        engine::Vector2 v;
-        fields.Get("starGoPos", v);
-        starGoPos = v;
-    }
-    fields.Get("currentScore", currentScore);
-    fields.Get("RecordScore", RecordScore);
-    fields.Get("buffTime", buffTime);
-    fields.Get("KValue", KValue);
-    fields.Get("currentWave", currentWave);
-    fields.Get("currentStar", currentStar);
-    fields.Get("isCreateBall", isCreateBall);
-    fields.Get("isBuffCreated", isBuffCreated);
-    fields.Get("isCol", isCol);
-    fields.Get("isReady", isReady);
-    fields.Get("isDoubleBuff", isDoubleBuff);
-    fields.Get("SignInTime", SignInTime);
-    fields.Get("ShootBallCount", ShootBallCount);
-    fields.Get("maxShootBallCount", maxShootBallCount);
-    fields.Get("ballCount", ballCount);
-    fields.Get("ballCountLevel", ballCountLevel);
-    fields.Get("firepower", firepower);
-    fields.Get("firepowerLevel", firepowerLevel);
-    fields.Get("ballSpeed", ballSpeed);
-    fields.Get("ballSpeedLevel", ballSpeedLevel);
-    fields.Get("tempSpeed", tempSpeed);
-    fields.Get("tempFirePower", tempFirePower);
-    fields.Get("tempSerial", tempSerial);
-    fields.Get("tempFirePowerLv", tempFirePowerLv);
-    fields.Get("tempSpeedLv", tempSpeedLv);
-    fields.Get("isFirsrGame", isFirsrGame);
-    fields.Get("startX", startX);
-    if (fields.Has("gameState")) {
-        int v = static_cast<int>(gameState);
-        fields.Get("gameState", v);
-        if (v < 0 || v > 3) fields.Fail("gameState", "expected 0 to 3");
-        gameState = static_cast<GameState>(v);
-    }
-    fields.Get("blockSetSpeed", blockSetSpeed);
-    fields.Get("LineNum", LineNum);
-    fields.Get("BlockCount", BlockCount);
-    fields.Get("isCreateGrid", isCreateGrid);
-    fields.Get("isUpgrade", isUpgrade);
-    fields.Get("isCreateBoss", isCreateBoss);
-    fields.Get("isOn_Sound", isOn_Sound);
-    fields.Get("isOn_Music", isOn_Music);
-    fields.Get("stepX", stepX);
-    fields.Get("GameStart", GameStart);
-    if (fields.Has("lastBlockSet")) lastBlockSet = fields.Object("lastBlockSet");
-    fields.Get("numberOfColumn", numberOfColumn);
+    engine::ConfigureFields(*this, fields);
     if (numberOfColumn < 1) fields.Fail("numberOfColumn", "expected at least 1");
-    fields.Get("numberOfRow", numberOfRow);
-    if (fields.Has("leftWall")) leftWall = WallOf(fields, "leftWall");
-    if (fields.Has("rightWall")) rightWall = WallOf(fields, "rightWall");
-    if (fields.Has("bottomWall")) bottomWall = WallOf(fields, "bottomWall");
-    if (fields.Has("topWall")) topWall = WallOf(fields, "topWall");
-    if (fields.Has("background")) background = fields.Object("background");
-    if (fields.Has("bottomLimit")) {
-        engine::Vector2 v;
-        fields.Get("bottomLimit", v);
-        bottomLimit = v;
-    }
-    if (fields.Has("bt1")) {
-        int v = static_cast<int>(bt1);
-        fields.Get("bt1", v);
-        if (v < 0 || v > 3) fields.Fail("bt1", "expected 0 to 3");
-        bt1 = static_cast<BuffType>(v);
-    }
-    fields.Get("Interval", Interval);
-    fields.Get("coinArr", coinArr);
 }
 
 void GameMain::Remap(const engine::CloneMap& map) {
-    lastBlockSet = map.Map(lastBlockSet.get());
-    leftWall = map.Map(leftWall.get());
-    rightWall = map.Map(rightWall.get());
-    bottomWall = map.Map(bottomWall.get());
-    topWall = map.Map(topWall.get());
-    background = map.Map(background.get());
+    engine::RemapFields(*this, map);
 }
 
 // --- start-up and saving ------------------------------------------------------------------
@@ -145,7 +60,7 @@ void GameMain::Init() {
     // A balance experiment's multipliers replace the scene's.
     if (!Tuning::Current().KValue.empty()) KValue = Tuning::Current().KValue;
     SetUpScreen();
-    stepX = screenRect.width / static_cast<float>(numberOfColumn) - 0.12f;
+    stepX = screenRect.width / static_cast<float>(numberOfColumn) - kBlockGap;
     layoutViewVersion_ = engine::Screen::viewVersion();
     engine::Log::Info("screenRect.width " + std::to_string(screenRect.width));
     if (engine::PlayerPrefs::HasKey(SaveKeys::FirstOpenGame)) {
@@ -166,25 +81,15 @@ void GameMain::Init() {
 }
 
 void GameMain::SetData() {
-    if (isFirsrGame) {
-        ballSpeed = 12.5f;
-        ballCount = 4;
-        ballCountLevel = 1;
-        firepower = 1;
-        firepowerLevel = 1;
-        ballSpeedLevel = 1;
-    } else {
-        // An absent level is level 1; one outside 1..kMaxLevel was never written by the game
-        // and reads as the nearest level (with a warning).
-        ballCountLevel =
-            SavedRecord::ReadClamped(SaveKeys::BallCountLevel, 1, Economy::kMaxLevel, 1);
-        firepowerLevel =
-            SavedRecord::ReadClamped(SaveKeys::FirepowerLevel, 1, Economy::kMaxLevel, 1);
-        ballSpeedLevel =
-            SavedRecord::ReadClamped(SaveKeys::BallSpeedLevel, 1, Economy::kMaxLevel, 1);
-        ballSpeed = SpeedOfLevel(ballSpeedLevel);
-        ballCount = ballCountLevel + 3;
-        firepower = firepowerLevel;
+    // A first run starts every track at the tuning's first level; later runs read the saved
+    // levels: an absent one is the first level, one outside 1..the track's last was never
+    // written by the game and reads as the nearest level (with a warning). The attributes
+    // follow from the levels by the upgrade table.
+    const int first = Tuning::Current().firstLevel;
+    for (const UpgradeTrack& track : UpgradeTrack::All()) {
+        this->*track.level =
+            isFirsrGame ? first : SavedRecord::ReadClamped(track.levelKey, 1, track.limit, first);
+        track.apply(*this);
     }
     RecordScore = SavedRecord::ReadClamped(SaveKeys::Score, 0, Economy::kIntMax, 0);
     star = SavedRecord::ReadClamped(SaveKeys::PlayerStar, 0, Economy::kIntMax, 0);
@@ -256,7 +161,7 @@ void GameMain::StartGame() {
     engine::Canvas* canvas = QUISingleton::Instance()->_canvas.get();
     if (canvas) {
         if (engine::Transform* t = canvas->transform().Find("InGameUICtr(Clone)"))
-            gameUiCtr = t->gameObject()->GetComponent<InGameUICtr>();
+            gameUiCtr = t->gameObject()->GetComponent<QUIPanel>();
     }
     if (!gameUiCtr) engine::Log::Warning("找不到InGameUICtr(Clone)");
     StartRoutine("NextTurnRoutine", NextTurnRoutine());
@@ -300,7 +205,8 @@ void GameMain::GameFailed() {
 
 engine::Routine GameMain::DalayPop() {
     co_await engine::WaitForSeconds{1.0f};
-    QUISingleton::Instance()->OpenPanel<RestarUICtr>(ePanelType::Popup);
+    // The screens open the revive offer (RestarUICtr): the controller only says it is due.
+    QEventSingleton::Instance()->RunEvent(EventName::OfferRevive);
 }
 
 void GameMain::GameRestar() {
@@ -321,7 +227,8 @@ void GameMain::GameRestar() {
 
 void GameMain::Reborn() {
     if (gameUiCtr) {
-        gameUiCtr->ShowStopBg();
+        // The in-game display shows its tap-to-continue overlay, which stops the game.
+        QEventSingleton::Instance()->RunEvent(EventName::ShowStopBg);
     } else {
         engine::Log::Warning("找不到InGameUICtr(Clone)");
     }
@@ -331,7 +238,7 @@ void GameMain::Reborn() {
     isCol = false;
     ShootBallCount = 0;
     gameState = GameState::playing;
-    const float lift = (stepX + 0.12f) * static_cast<float>(Tuning::Current().reviveRows);
+    const float lift = (stepX + kBlockGap) * static_cast<float>(Tuning::Current().reviveRows);
     const float x = screenRect.xMin() + stepX * 0.5f;
     for (engine::Transform* line : CreateCtr::Instance()->transform().children()) {
         line->gameObject()->SetActive(true);
@@ -360,7 +267,7 @@ void GameMain::FollowView() {
     if (field || layoutViewVersion_ == engine::Screen::viewVersion()) return;
     engine::Log::Info("the view changed its shape: the playfield is laid out again");
     SetUpScreen();
-    stepX = screenRect.width / static_cast<float>(numberOfColumn) - 0.12f;
+    stepX = screenRect.width / static_cast<float>(numberOfColumn) - kBlockGap;
     SetUpLevelBounds();
     if (CreateCtr* c = CreateCtr::Instance()) c->stepX = stepX;
     layoutViewVersion_ = engine::Screen::viewVersion();
@@ -374,7 +281,7 @@ void GameMain::LineTrigger() {
         return;
     }
     const float descent = creator->vector.y - newest->transform().position().y;
-    const float pitch = stepX + 0.12f;
+    const float pitch = stepX + kBlockGap;
     const float needed = LineNum < 12 ? pitch : pitch * 2.0f;
     if (descent > needed) creator->CreateLine();
 }
@@ -385,7 +292,8 @@ void GameMain::BackKey() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
     // Before start-up has read the record there is no screen to ask from (the templates are
     // still loading); a double press still quits, and Save stores nothing then.
-    if (recordLoaded_) QUISingleton::Instance()->OpenPanel<QuitUICtr>(ePanelType::Popup);
+    // The screens open the quit popup (QuitUICtr).
+    if (recordLoaded_) QEventSingleton::Instance()->RunEvent(EventName::AskQuit);
     const float t = static_cast<float>(engine::Time::realtimeSinceStartup());
     secondClicked = t;
     // The window opens with a first press: before any press, firstClicked's 0 is no press,
@@ -427,11 +335,9 @@ void GameMain::MusicAndSoundController() {
 }
 
 bool GameMain::IsFirstSignInThisDay() const {
-    NetTime* net = NetTime::Instance();
-    return net->JudgeIsFirstThisDay(net->lastSignInTime);
+    return judgeFirstSignInThisDay ? judgeFirstSignInThisDay() : true;
 }
 
 bool GameMain::IsFirstPlayThisDay() const {
-    NetTime* net = NetTime::Instance();
-    return net->JudgeIsFirstThisDay(net->lastLoadTime);
+    return judgeFirstPlayThisDay ? judgeFirstPlayThisDay() : true;
 }

@@ -24,9 +24,17 @@ public:
     float speedPerLevel = 0.1f;
     /// The line-value multipliers by line number 1 to 12; empty: the scene's own.
     std::vector<float> KValue;
+    /// The level of every upgrade track on a first run, and of a track whose saved level is
+    /// missing; the attributes follow from it by the upgrade table (UpgradeTrack): 4 balls,
+    /// firepower 1 and ball speed 12.5 at level 1, as shipped. Not read from tuning files.
+    int firstLevel = 1;
 
     /// The ball speed of a speed level: level x 0.1 + 12.4 as shipped.
     float BallSpeedOf(int level) const;
+    /// The ball speed at speed level 1 (and of a first run), world units per second.
+    static constexpr float kLevelOneBallSpeed = 12.5f;
+    /// The shipped formula's constant term: level x 0.1 + 12.4, rounded in that order.
+    static constexpr float kShippedSpeedBase = 12.4f;
 
     /// The tuning in effect: the shipped one unless Set.
     static const Tuning& Current();

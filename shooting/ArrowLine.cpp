@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -19,9 +19,7 @@ using engine::Vector2;
 BS_REGISTER_COMPONENT(ArrowLine);
 
 void ArrowLine::Configure(const engine::ConfigFields& fields) {
-    fields.Get("circleRadius", circleRadius);
-    fields.Get("circleOffset", circleOffset);
-    fields.Get("maxTrack", maxTrack);
+    engine::ConfigureFields(*this, fields);
 }
 
 namespace {
@@ -61,7 +59,7 @@ void ArrowLine::ShowMySelf(float angle, float /*height*/, float /*rate*/) {
     // speed, which is how far the moving blocks get before it arrives.
     const Vector2 muzzle = transform().position() + circleOffset;
     const float speed = std::max(GameMain::Instance()->ballSpeed, 0.0f);
-    float rad = angle * 0.017453292f;
+    float rad = angle * engine::kDeg2Rad;
     Vector2 direction{std::cos(rad), std::sin(rad)};
     Vector2 origin = muzzle;
     float elapsed = 0.0f;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -15,6 +15,8 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "framework/EventName.h"
+#include "framework/QEventSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
@@ -28,21 +30,16 @@ using engine::Vector3;
 BS_REGISTER_COMPONENT(BatteryCtr);
 
 void BatteryCtr::Configure(const engine::ConfigFields& fields) {
-    if (fields.Has("ballTemplate")) ballTemplate = fields.Object("ballTemplate");
-    if (fields.Has("sendBallPos")) sendBallPos = fields.Object("sendBallPos");
-    if (fields.Has("arrowTemplate")) arrowTemplate = fields.Object("arrowTemplate");
-    fields.Get("MinRotateAngle", MinRotateAngle);
-    fields.Get("MaxRotateAngle", MaxRotateAngle);
-    fields.Get("poolName", poolName);
-    fields.Get("temp", temp);
+    engine::ConfigureFields(*this, fields);
 }
 
 void BatteryCtr::Remap(const engine::CloneMap& map) {
-    sendBallPos = map.Map(sendBallPos.get());
-    parentTf = map.Map(parentTf.get());
+    engine::RemapFields(*this, map);
 }
 
 void BatteryCtr::Awake() {
+    // The bus skips the handler once this launcher is destroyed.
+    QEventSingleton::Instance()->AddEvent(EventName::InGameEntered, this, &BatteryCtr::Reset);
     // Balls pass through each other; only walls, blocks and the borders stop them.
     engine::Physics2D::IgnoreLayerCollision(kBallLayer, kBallLayer);
     if (!ballTemplate) {
@@ -97,7 +94,7 @@ Vector3 BatteryCtr::PointerWorld() const {
 }
 
 float BatteryCtr::AngleBetweenPoints(Vector3 c, Vector3 n) {
-    return std::atan2(n.y - c.y, n.x - c.x) * 180.0f / 3.1415927f;
+    return std::atan2(n.y - c.y, n.x - c.x) * 180.0f / engine::kPi;
 }
 
 void BatteryCtr::Update() {
@@ -194,7 +191,7 @@ void BatteryCtr::CreateBall() {
         rb->SetVelocity(Vector2{});
         rb->SetAngularVelocity(0.0f);
         // The impulse is given in the body's own frame: a turned ball leaves turned.
-        float a = rb->rotation() * 3.1415927f / 180.0f;
+        float a = rb->rotation() * engine::kPi / 180.0f;
         float c = std::cos(a), s = std::sin(a);
         Vector2 impulse{up.x * c - up.y * s, up.x * s + up.y * c};
         rb->AddForce(impulse.Normalized(), engine::ForceMode2D::Impulse);

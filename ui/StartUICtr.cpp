@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/FieldIO.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
@@ -23,6 +24,10 @@
 #include "ui/UpgradeUICtr.h"
 
 BS_REGISTER_COMPONENT(StartUICtr);
+
+void StartUICtr::Configure(const engine::ConfigFields& fields) {
+    engine::ConfigureFields(*this, fields);
+}
 
 namespace {
 // Gap between list items and the height the list hangs below the settings button.

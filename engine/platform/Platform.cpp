@@ -27,8 +27,6 @@ void StartPersist();
 
 #ifdef __EMSCRIPTEN__
 
-// The JavaScript in EM_ASM is not C++: clang-format would split its === and !== in two.
-// clang-format off
 extern "C" EMSCRIPTEN_KEEPALIVE void bs_persist_done(int ok) {
     ++g_persistFinished;
     g_persistRunning = false;
@@ -44,13 +42,15 @@ void StartPersist() {
     g_persistRunning = true;
     ++g_persistStarted;
     // IDBFS copies what changed in the mounted folder into IndexedDB, asynchronously.
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM({
-        FS.syncfs(
-            false, function(err) {
-                if (err) console.warn("storage: syncfs failed", err);
-                Module["_bs_persist_done"](err ? 0 : 1);
-            });
+        FS.syncfs(false, function(err) {
+            if (err) console.warn("storage: syncfs failed", err);
+            Module["_bs_persist_done"](err ? 0 : 1);
+        });
     });
+    // clang-format on
 }
 }  // namespace
 
@@ -71,6 +71,8 @@ std::string BundledFontPath() {
 
 std::string PreferredLanguage() {
     char tag[72] = {};
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
             var n = typeof navigator !== "undefined" ? navigator : {};
@@ -78,35 +80,36 @@ std::string PreferredLanguage() {
             stringToUTF8(String(tag).slice(0, 64), $0, $1);
         },
         tag, static_cast<int>(sizeof tag));
+    // clang-format on
     return tag;
 }
 
 void SetPageLanguage(const std::string& code) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
             var page = typeof window !== "undefined" ? window.BallstreamPage : undefined;
             if (page && typeof page.setLanguage === "function") {
-                try {
-                    page.setLanguage(UTF8ToString($0));
-                } catch (e) {
-                    console.warn("page: setLanguage failed", e);
-                }
+                try { page.setLanguage(UTF8ToString($0)); }
+                catch (e) { console.warn("page: setLanguage failed", e); }
             }
         },
         code.c_str());
+    // clang-format on
 }
 
 void Vibrate(int milliseconds) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
             if (typeof navigator !== "undefined" && navigator.vibrate) {
-                try {
-                    navigator.vibrate($0);
-                } catch (e) {
-                }
+                try { navigator.vibrate($0); } catch (e) {}
             }
         },
         milliseconds);
+    // clang-format on
 }
 
 void PersistFiles() {
@@ -118,23 +121,25 @@ void PersistFiles() {
 }
 
 void SendAnalyticsLine(const std::string& json) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
             var text = UTF8ToString($0);
             console.info("[analytics] " + text);
             if (typeof window !== "undefined" && typeof window.BallstreamAnalytics === "function") {
-                try {
-                    window.BallstreamAnalytics(JSON.parse(text));
-                } catch (e) {
-                    console.warn("analytics hook failed", e);
-                }
+                try { window.BallstreamAnalytics(JSON.parse(text)); }
+                catch (e) { console.warn("analytics hook failed", e); }
             }
         },
         json.c_str());
+    // clang-format on
 }
 
 bool PagePay(float price, const std::string& name, const std::string& description,
              const std::string& key) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     int ok = EM_ASM_INT(
         {
             var host = typeof window !== "undefined" ? window.BallstreamHost : undefined;
@@ -148,32 +153,35 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
             return 1;
         },
         static_cast<double>(price), name.c_str(), description.c_str(), key.c_str());
+    // clang-format on
     return ok != 0;
 }
 
 // The page's own functions, where it has them (a page embedding the game may not).
 void SetRunPlaying(bool playing) {
+    // clang-format off
     EM_ASM(
         {
             var page = typeof window == "undefined" ? null : window.BallstreamPage;
             if (page && typeof page.setRunPlaying == "function") page.setRunPlaying($0 ? true : false);
         },
         playing ? 1 : 0);
+    // clang-format on
 }
 
 void AskToKeepStorage() {
+    // clang-format off
     EM_ASM({
         var page = typeof window == "undefined" ? null : window.BallstreamPage;
         if (page && typeof page.somethingToKeep == "function") page.somethingToKeep();
     });
+    // clang-format on
 }
 
 /// The page asks the game to pause (hidden, or turned sideways): between two frames.
 extern "C" EMSCRIPTEN_KEEPALIVE void bs_pause_run() {
     RequestPause();
 }
-
-// clang-format on
 
 #else  // the desktop
 
