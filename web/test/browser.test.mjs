@@ -354,7 +354,9 @@ for (const lang of LANGUAGES) {
     const { context, page, problems } = await openPhone(360, 640, null, lang.locale);
     // Before the game runs, the page's splash already speaks the phone's language.
     await page.goto(`${origin}/`, { waitUntil: "domcontentloaded" });
-    assert.equal(await page.textContent("#status"), lang.loading);
+    // (with how far it has come once the downloads begin)
+    const loading = await page.textContent("#status");
+    assert.ok(loading.startsWith(lang.loading), `the splash says ${loading}`);
     await load(page, { reload: true });
     assert.equal(await page.evaluate(() => document.documentElement.lang), lang.code);
     await waitState(page, (st) => st.popups.includes("SignInUICtr"), "the sign-in popup");
