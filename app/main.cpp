@@ -42,11 +42,14 @@ void BrowserFrame() {
     emscripten_cancel_main_loop();
     const int code = g_app->Finish();
     if (code != 0) std::fprintf(stderr, "ballstream: %s\n", g_app->error().c_str());
+    // The JavaScript inside is not C++: formatting would split its !== and ===.
+    // clang-format off
     EM_ASM(
         {
             if (Module.onGameEnded) Module.onGameEnded($0);
         },
         code);
+    // clang-format on
 }
 
 }  // namespace

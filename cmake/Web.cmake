@@ -35,16 +35,20 @@ endforeach()
 set(BALLSTREAM_WEB_EH -fwasm-exceptions)
 
 add_library(ballstream_web_deps INTERFACE)
-# Before emscripten's sysroot, which has the headers of SDL 1 under include/SDL.
-target_include_directories(ballstream_web_deps BEFORE INTERFACE
+# Before emscripten's sysroot, which has the headers of SDL 1 under include/SDL (its
+# -iwithsysroot comes after these on clang's command line). As system headers, like Debian's
+# in the desktop build, so that the project's warnings stay on its own code.
+target_include_directories(ballstream_web_deps SYSTEM BEFORE INTERFACE
   "${BALLSTREAM_WEB_DEPS}/include/SDL2" "${BALLSTREAM_WEB_DEPS}/include")
 target_include_directories(ballstream_web_deps SYSTEM INTERFACE "${BALLSTREAM_WEB_HEADERS}")
 target_compile_definitions(ballstream_web_deps INTERFACE
   SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY=1 SPDLOG_NO_THREAD_ID)
 # clang 14 has coroutines only as std::experimental and warns at every co_await, not only
-# where the header is included (engine/core/Coroutine.h).
+# where the header is included (engine/core/Coroutine.h). EM_ASM's JavaScript names its
+# arguments $0, $1, ...: -Wpedantic's warning on '$' in an identifier fires at every such
+# block, which no code of ours can avoid.
 target_compile_options(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_EH}
-  -Wno-deprecated-experimental-coroutine)
+  -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
 target_link_libraries(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_LIBS})
 target_link_options(ballstream_web_deps INTERFACE
   ${BALLSTREAM_WEB_EH}

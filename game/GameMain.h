@@ -86,7 +86,7 @@ public:
     /// The space between neighbouring blocks: a block's edge stepX is a column's width less
     /// this, and rows and columns lie stepX + kBlockGap apart.
     static constexpr float kBlockGap = 0.12f;
-    int numberOfRow = 9;                           ///< rows of the field in the design
+    int numberOfRow = 9;  ///< rows of the field in the design
     engine::Ref<engine::BoxCollider2D> leftWall;
     engine::Ref<engine::BoxCollider2D> rightWall;
     engine::Ref<engine::BoxCollider2D> bottomWall;
@@ -269,10 +269,10 @@ public:
     void ShowBall(int temp);
 
     // --- timed buffs ----------------------------------------------------------------------
-    /// Ends the buff in effect, announces `bt` and runs it for `buffTime` seconds.
-    void Startbuff(BuffType bt, int buffTime);
-    /// Applies bt1, waits `buffTime` game seconds, then ends whatever buff is in effect.
-    engine::Routine BuffTimeReduce(int buffTime);
+    /// Ends the buff in effect, announces `buff` and runs it for `seconds` seconds.
+    void Startbuff(BuffType buff, int seconds);
+    /// Applies bt1, waits `seconds` game seconds, then ends whatever buff is in effect.
+    engine::Routine BuffTimeReduce(int seconds);
     /// Restores what the buff in effect changed; bt1 = none.
     void StopBuff();
 

@@ -21,10 +21,10 @@ nlohmann::json Dump() {
 }
 
 /// The unlock names still marked new, also a member of their own at the dump's top level.
-json DumpPointList() {
+nlohmann::json DumpPointList() {
     engine::Runtime* rt = engine::Runtime::CurrentOrNull();
     const GameMain* g = rt ? rt->scene().FindObjectOfType<GameMain>() : nullptr;
-    if (!g) return json::array();
+    if (!g) return nlohmann::json::array();
     return g->pointList;
 }
 

@@ -79,7 +79,8 @@ int GameMain::SumBlockValue() const {
         engine::Log::Error("KValue 数量不足：" + std::to_string(KValue.size()));
         return 0;
     }
-    return Economy::TruncToInt(static_cast<float>(NumCount()) * KValue[LineNum - 1]);
+    return Economy::TruncToInt(static_cast<float>(NumCount()) *
+                               KValue[static_cast<size_t>(LineNum - 1)]);
 }
 
 int GameMain::CountCal() {
@@ -123,7 +124,7 @@ BlockType GameMain::GetBossItem() const {
 
 int GameMain::CoinNum() const {
     int i = Get(CoinWeights);
-    int amount = i < static_cast<int>(coinArr.size()) ? coinArr[i] : 0;
+    int amount = i < static_cast<int>(coinArr.size()) ? coinArr[static_cast<size_t>(i)] : 0;
     engine::Log::Info("tmep1 " + std::to_string(i) + " tmep2 " + std::to_string(amount));
     return amount;
 }

@@ -204,11 +204,13 @@ bool App::RunFrame() {
         // Real time, capped at the frame rate (vsync usually does the waiting). The browser
         // calls each frame from its animation callback and must never be made to wait.
         uint64_t now = SDL_GetPerformanceCounter();
-        double elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
+        double elapsed = static_cast<double>(now - lastCounter_) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
         if (elapsed < frameSeconds && !platform::IsBrowser()) {
             SDL_Delay(static_cast<uint32_t>((frameSeconds - elapsed) * 1000.0));
             now = SDL_GetPerformanceCounter();
-            elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
+            elapsed = static_cast<double>(now - lastCounter_) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
         }
         lastCounter_ = now;
         frameSeconds = elapsed;

@@ -34,6 +34,17 @@ using namespace engine;
 
 namespace {
 
+/// The component a reference field is pointed at: the field's own type, or for the panel base
+/// that the controller holds its in-game display by, that display.
+template <class T>
+struct Made {
+    using type = T;
+};
+template <>
+struct Made<QUIPanel> {
+    using type = InGameUICtr;
+};
+
 /// A field of each kind, listed once; its copy constructor keeps what the list configures.
 class FieldProbe : public Component {
     BS_COMPONENT(FieldProbe)
@@ -205,7 +216,7 @@ void Perturb(T& v, Targets& targets) {
     } else if constexpr (std::is_same_v<T, Color>) {
         v = {v.r * 0.5f, v.g * 0.25f, v.b * 0.125f, v.a * 0.75f};
     } else if constexpr (IsRef<T>::value) {
-        v = targets.Of<typename IsRef<T>::Target>();
+        v = targets.Of<typename Made<typename IsRef<T>::Target>::type>();
     } else if constexpr (IsVector<T>::value) {
         v.emplace_back();
         Perturb(v.back(), targets);

@@ -29,7 +29,7 @@ struct Line {
     float bottom = 0.0f;  ///< the height of their lower faces
     float half = 0.0f;    ///< half a block edge
     /// The middle of the gap right of block i.
-    float Gap(int i) const { return (blocks[i].x + blocks[i + 1].x) * 0.5f; }
+    float Gap(size_t i) const { return (blocks[i].x + blocks[i + 1].x) * 0.5f; }
 };
 
 Line LowestLine(Vector2 pivot) {
@@ -74,9 +74,7 @@ TEST(AimTruthTest, RealBallsFirstBounceWhereThePreviewShows) {
     // Aims up the field at a line (lower faces, corners, 0.12 gaps) and at the walls, from
     // the launcher's pivot: the ball's path runs through it.
     auto at = [](float dx, float dy) {
-        return [dx, dy](const Line&, const Rect&, Vector2 pivot) {
-            return pivot + Vector2{dx, dy};
-        };
+        return [dx, dy](const Line&, const Rect&, Vector2 from) { return from + Vector2{dx, dy}; };
     };
     const std::vector<Aim> aims = {
         {"a face straight ahead",

@@ -135,8 +135,9 @@ TEST(SettlementScreenTest, PaysTheRunsStarsAtOnceAndCountsTheShownTotalUp) {
         ASSERT_EQ(seen.size(), static_cast<size_t>(c.paid));
         for (int i = 0; i < c.paid; ++i) {
             // Appended, not "+" + ...: GCC 12 at -O3 takes that insert for an overlapping copy.
-            EXPECT_EQ(seen[i].first, std::string("+").append(std::to_string(c.paid - i)));
-            EXPECT_EQ(seen[i].second, std::to_string(100 + i));
+            EXPECT_EQ(seen[static_cast<size_t>(i)].first,
+                      std::string("+").append(std::to_string(c.paid - i)));
+            EXPECT_EQ(seen[static_cast<size_t>(i)].second, std::to_string(100 + i));
         }
         EXPECT_EQ(s->txt_StarCount->text(), std::to_string(100 + c.paid));
         // 2 s before the first star, then one star every 0.1 s.
