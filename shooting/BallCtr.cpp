@@ -114,6 +114,8 @@ void BallCtr::OnCollisionEnter(const engine::Collision& collision) {
     int damage = Economy::Mul(gm->firepower, FireOffset());
     GameObject* other = collision.gameObject;
     if (!other) return;
+    // The block's own size, which a new view's layout may have changed since this ball began.
+    v1 = engine::Vector3(gm->stepX, gm->stepX, 0.0f);
     Vector2 normal{v1.x, v1.y};
     if (other->CompareTag("Block") || other->CompareTag("Boss")) {
         QAudioSingleton::Instance()->PlayerEffectAudio(AudioName::Baseball2, 1.0f);

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -154,9 +155,21 @@ void BatteryCtr::Reset() {
 }
 
 engine::Routine BatteryCtr::SendBall() {
+    // The first ball leaves now, from the muzzle; the physics has run up to fixedTime, so the
+    // next step is its first. The following balls are due every interval from that moment,
+    // on the physics clock: each is launched at the start of the step that begins when it is
+    // due (or the step in which it falls due), whatever the frames' lengths.
+    CreateBall();
+    const double interval = static_cast<double>(kFireInterval);
+    double due = engine::Time::fixedTime() + interval;
     while (true) {
-        CreateBall();
-        co_await engine::WaitForSeconds{kFireInterval};
+        co_await engine::WaitForFixedUpdate{};
+        // During the step, fixedTime is its end: a ball due before then leaves in it.
+        const double stepEnd = engine::Time::fixedTime();
+        while (due < stepEnd - kDueTolerance) {
+            CreateBall();
+            due += interval;
+        }
     }
 }
 

@@ -16,8 +16,10 @@
 #include "game/GameMain.h"
 #include "services/GameDataAnalysis.h"
 #include "services/SDKManager.h"
-#include "ui/ShopUICtr.h"
-#include "ui/StartUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class ShopUICtr;
+class StartUICtr;
 
 BS_REGISTER_COMPONENT(UpgradeUICtr);
 

@@ -124,7 +124,11 @@ bool App::Start() {
     store_ = std::make_unique<PrefStore>(dataDir);
     PlayerPrefs::SetStore(store_.get());
     // In the browser the data directory lives in memory: each commit is copied out.
-    if (platform::IsBrowser()) store_->SetCommitListener([] { platform::PersistFiles(); });
+    if (platform::IsBrowser())
+        store_->SetCommitListener([] {
+            platform::PersistFiles();
+            platform::AskToKeepStorage();
+        });
 
     if (!settings_.scriptPath.empty()) {
         std::string why;
