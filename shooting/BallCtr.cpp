@@ -21,6 +21,7 @@
 #include "game/Block.h"
 #include "game/Economy.h"
 #include "game/GameMain.h"
+#include "shooting/BallSkin.h"
 #include "shooting/BatteryCtr.h"
 
 using engine::GameObject;
@@ -29,8 +30,7 @@ using engine::Vector2;
 BS_REGISTER_COMPONENT(BallCtr);
 
 void BallCtr::SetSprite(int serial) {
-    if (auto* sr = GetComponent<engine::SpriteRenderer>())
-        sr->sprite = "UI/ball" + std::to_string(serial);
+    if (auto* sr = GetComponent<engine::SpriteRenderer>()) sr->sprite = BallSkinSprite(serial);
 }
 
 void BallCtr::Start() {
