@@ -22,6 +22,7 @@
 #include "game/Block.h"
 #include "game/Economy.h"
 #include "game/GameMain.h"
+#include "shooting/BallSkin.h"
 #include "shooting/BatteryCtr.h"
 
 using engine::GameObject;
@@ -30,8 +31,7 @@ using engine::Vector2;
 BS_REGISTER_COMPONENT(BallCtr);
 
 void BallCtr::SetSprite(int serial) {
-    if (auto* sr = GetComponent<engine::SpriteRenderer>())
-        sr->sprite = "UI/ball" + std::to_string(serial);
+    if (auto* sr = GetComponent<engine::SpriteRenderer>()) sr->sprite = BallSkinSprite(serial);
 }
 
 /// The run's ball speed, kept for every ball in play.

@@ -15,13 +15,14 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
 #include "shooting/ArrowLine.h"
-#include "shooting/BallCtr.h"
+#include "shooting/BallSkin.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -178,8 +179,8 @@ void BatteryCtr::CreateBall() {
     if (gm->ShootBallCount >= gm->maxShootBallCount || !gm->isCreateBall) return;
     GameObject* ball = QPoolSingleton::Instance()->SpawnGo(poolName);
     if (!ball) return;
-    if (BallCtr* bc = ball->GetComponent<BallCtr>())
-        bc->SetSprite(CreateCtr::Instance()->ballSkinSerial);
+    if (auto* sr = ball->GetComponent<engine::SpriteRenderer>())
+        sr->sprite = BallSkinSprite(CreateCtr::Instance()->ballSkinSerial);
     ball->transform().SetParent(parentTf ? &parentTf->transform() : nullptr, true);
     Vector2 muzzle = sendBallPos ? sendBallPos->transform().position() : transform().position();
     Vector2 up = sendBallPos ? sendBallPos->transform().up() : transform().up();

@@ -2,9 +2,9 @@
 // rendering...) of one running game, and the frame that drives them.
 //
 // Frame order: input (BeginFrame) -> for each fixed step that game time requires: routines
-// waiting for the fixed step, FixedUpdate of every active component, then the modules' physics step (step and contact
-// callbacks) -> Update (a pending Start first) -> routines and delayed calls that are due ->
-// the modules' LateFrame (tweens) -> deferred destruction -> Render.
+// waiting for the fixed step, FixedUpdate of every active component, then the modules' physics step
+// (step and contact callbacks) -> Update (a pending Start first) -> routines and delayed calls that
+// are due -> the modules' LateFrame (tweens) -> deferred destruction -> Render.
 #pragma once
 
 #include <memory>

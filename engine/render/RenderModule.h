@@ -2,11 +2,11 @@
 //
 //  - The view: the portrait view that Screen::PortraitViewFor gives for the window (540 wide,
 //    960 to 1170 tall), picked again whenever the window's size changes (unless the game holds
-//    the view's shape, Screen::HoldViewShape; then it follows once released). Every frame is drawn straight at the output's own
-//    resolution with the view scaled to fit and centred (letterboxed), at start-up and after
-//    every resize; mouse and touch positions are mapped back into view pixels (origin top
-//    left, y down). The module does the scaling itself rather than through SDL's logical size,
-//    whose software renderer misplaces rotated pictures when it scales.
+//    the view's shape, Screen::HoldViewShape; then it follows once released). Every frame is drawn
+//    straight at the output's own resolution with the view scaled to fit and centred (letterboxed),
+//    at start-up and after every resize; mouse and touch positions are mapped back into view pixels
+//    (origin top left, y down). The module does the scaling itself rather than through SDL's
+//    logical size, whose software renderer misplaces rotated pictures when it scales.
 //  - Windowed: a resizable SDL window with the accelerated renderer where there is one and the
 //    software renderer otherwise.
 //  - Headless: no window and no video subsystem; a software renderer on an off-screen surface

@@ -137,7 +137,8 @@ TEST(AimTruthTest, RealBallsFirstBounceWhereThePreviewShows) {
         g.FramesUntil(
             [&] {
                 for (GameObject* b : g.Balls())
-                    if (Vector2::Distance(b->transform().position(), muzzle.position()) <= oneStep &&
+                    if (Vector2::Distance(b->transform().position(), muzzle.position()) <=
+                            oneStep &&
                         std::find(before.begin(), before.end(), b) == before.end())
                         ball = b;
                 if (!ball) path = bat->arrow()->path();

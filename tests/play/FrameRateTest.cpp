@@ -26,7 +26,7 @@ std::vector<Sample> PlayAt(double fps, int seconds) {
     prefs_test::TempDir dir;
     {
         engine::PrefStore store(dir.path());
-        store.SetInt(SaveKeys::FirstOpenGame, 1);  // not the first game: the saved levels count
+        store.SetInt(SaveKeys::FirstOpenGame, 1);     // not the first game: the saved levels count
         store.SetInt(SaveKeys::BallCountLevel, 117);  // 120 balls
     }
     play_test::GameOptions o;

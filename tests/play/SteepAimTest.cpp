@@ -54,7 +54,8 @@ TEST(SteepAimTest, BallsLeaveAtTheAimLimitsOnEveryView) {
                 g.Frames(1);
                 for (GameObject* b : g.Balls()) {
                     const Vector2 at = b->transform().position();
-                    // A ball leaves in the fixed step it is due in: at most one step from the muzzle.
+                    // A ball leaves in the fixed step it is due in: at most one step from the
+                    // muzzle.
                     if (frame < 20 && Vector2::Distance(at, muzzle) <= kOneStep) fired.insert(b);
                     if (fired.count(b) && Vector2::Distance(at, muzzle) > 1.0f) left.insert(b);
                 }
