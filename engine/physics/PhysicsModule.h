@@ -20,8 +20,9 @@
 //  6. Deliver the contacts that began: OnCollisionEnter for solid contacts and OnTriggerEnter
 //     for trigger contacts, to every component of both objects (and of the Rigidbody2D's
 //     object when a child's collider is hit) whose class has that callback, after
-//     EnsureStarted (which a component still waiting for its Start gets all the same). A side whose object was
-//     destroyed or deactivated by an earlier delivery of the same step gets nothing more.
+//     EnsureStarted (which a component still waiting for its Start gets all the same). A side whose
+//     object was destroyed or deactivated by an earlier delivery of the same step gets nothing
+//     more.
 // Box2D forbids changing the world inside its callbacks; the listener only collects, so
 // component callbacks may create, destroy, activate and deactivate freely. A steady step
 // allocates nothing: its buffers keep their room from step to step.

@@ -448,7 +448,8 @@ TEST(BallIntegratorSoakTest, ShortcutsGiveTheFullPathsBits) {
             w.Walls();
             const float stepX = 9.0f / 7.0f - 0.12f;
             for (int col = 0; col < 7; col += 2) {
-                Vector2 c{-4.5f + 0.06f + stepX * 0.5f + col * (stepX + 0.12f), 5.0f};
+                Vector2 c{-4.5f + 0.06f + stepX * 0.5f + static_cast<float>(col) * (stepX + 0.12f),
+                          5.0f};
                 GameObject* b = KinematicBlock(w, "Block", c, col % 3, stepX);
                 b->AddComponent<TransformMover>()->velocity = {0, -1.5f};
                 if (col % 3 == 2) b->AddComponent<Turner>()->degreesPerStep = 2.0f;
