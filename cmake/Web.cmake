@@ -15,12 +15,19 @@ endforeach()
 # Static archives by their full path: a plain -lSDL2_mixer makes emcc look for a port that it
 # would download.
 set(BALLSTREAM_WEB_LIBS)
-foreach(lib SDL2_ttf SDL2_image SDL2_mixer SDL2 freetype box2d sqlite3 pugixml)
+foreach(lib SDL2_ttf SDL2_image SDL2_mixer vorbisfile vorbis ogg SDL2 freetype box2d sqlite3 pugixml)
   set(archive "${BALLSTREAM_WEB_DEPS}/lib/lib${lib}.a")
   if(NOT EXISTS "${archive}")
     message(FATAL_ERROR "missing ${archive} (run web/deps.sh)")
   endif()
   list(APPEND BALLSTREAM_WEB_LIBS "${archive}")
+endforeach()
+
+# Every player downloads the game: it is optimised for size (about a fifth smaller than -O3),
+# and its fixed step stays far inside its budget (bench.html, the README's figures).
+foreach(lang C CXX)
+  string(REPLACE "-O3" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+  string(REPLACE "-O2" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
 endforeach()
 
 # Exceptions are part of the code's contract (JSON parsing, option parsing, the event bus).
@@ -45,6 +52,7 @@ target_compile_options(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_EH}
 target_link_libraries(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_LIBS})
 target_link_options(ballstream_web_deps INTERFACE
   ${BALLSTREAM_WEB_EH}
+  -Os
   "-sALLOW_MEMORY_GROWTH=1"
   "-sINITIAL_MEMORY=64MB"
   "-sTOTAL_STACK=1MB"

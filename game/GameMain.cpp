@@ -14,7 +14,9 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layers.h"
 #include "engine/ui/Notices.h"
@@ -60,6 +62,7 @@ void GameMain::Init() {
     if (!Tuning::Current().KValue.empty()) KValue = Tuning::Current().KValue;
     SetUpScreen();
     stepX = screenRect.width / static_cast<float>(numberOfColumn) - kBlockGap;
+    layoutViewVersion_ = engine::Screen::viewVersion();
     engine::Log::Info("screenRect.width " + std::to_string(screenRect.width));
     if (engine::PlayerPrefs::HasKey(SaveKeys::FirstOpenGame)) {
         isFirsrGame = false;
@@ -266,6 +269,24 @@ void GameMain::Update() {
     if (gameState == GameState::playing) LineTrigger();
     BackKey();
     RetryOwed();
+    FollowView();
+}
+
+void GameMain::FollowView() {
+    if (layoutViewVersion_ < 0) return;  // not laid out yet
+    // Lines stand (a run, its failure, its settlement) or the run's display is up: the field
+    // keeps the geometry it was made with, and the view its shape.
+    const CreateCtr* lines = CreateCtr::Instance();
+    const bool field = (lines && !lines->transform().children().empty()) ||
+                       QUISingleton::Instance()->WindowName() == "InGameUICtr";
+    engine::Screen::HoldViewShape(field);
+    if (field || layoutViewVersion_ == engine::Screen::viewVersion()) return;
+    engine::Log::Info("the view changed its shape: the playfield is laid out again");
+    SetUpScreen();
+    stepX = screenRect.width / static_cast<float>(numberOfColumn) - kBlockGap;
+    SetUpLevelBounds();
+    if (CreateCtr* c = CreateCtr::Instance()) c->stepX = stepX;
+    layoutViewVersion_ = engine::Screen::viewVersion();
 }
 
 void GameMain::LineTrigger() {
@@ -282,6 +303,8 @@ void GameMain::LineTrigger() {
 }
 
 void GameMain::BackKey() {
+    // In the browser there is no application to quit: the page's back goes to BrowserPage.
+    if (engine::platform::IsBrowser()) return;
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
     // Before start-up has read the record there is no screen to ask from (the templates are
     // still loading); a double press still quits, and Save stores nothing then.

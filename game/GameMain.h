@@ -338,6 +338,9 @@ private:
     /// One line request from the per-frame trigger, when the newest line has descended.
     void LineTrigger();
     void BackKey();
+    /// Lays the playfield out again when the view changed its shape (a resized window, a
+    /// turned phone) while no field stands; holds the view's shape while one does.
+    void FollowView();
     /// Puts back the levels and attributes of the run's start (ends the doubles).
     void RestoreRunLevels();
 
@@ -345,6 +348,7 @@ private:
     bool pointListLoaded_ = false;
     /// The saved progress has been read (SetData).
     bool recordLoaded_ = false;
+    int layoutViewVersion_ = -1;  ///< Screen::viewVersion() the layout was made for (-1: none)
     /// This run plays on levels doubled by the one-run purchase; tempFirePowerLv and
     /// tempSpeedLv hold the real ones.
     bool runLevelsDoubled_ = false;

@@ -1,6 +1,6 @@
 // make_sounds: the game's own small synthesizer. Writes the background music loop and the
 // short effect sounds as 16-bit mono WAV files at 22050 Hz into a folder; scripts/sounds runs
-// it and stores the music as IMA ADPCM (a quarter of the size) under assets/Audio/.
+// it and stores the music as Ogg Vorbis under assets/Audio/.
 //
 //   make_sounds OUT_DIR
 //

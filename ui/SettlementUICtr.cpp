@@ -15,9 +15,11 @@
 #include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
-#include "ui/ShopUICtr.h"
-#include "ui/StartUICtr.h"
 #include "ui/UpgradeUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class ShopUICtr;
+class StartUICtr;
 
 BS_REGISTER_COMPONENT(SettlementUICtr);
 

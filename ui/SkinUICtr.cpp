@@ -23,8 +23,10 @@
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "game/SavedRecord.h"
-#include "ui/ShopUICtr.h"
-#include "ui/StartUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class ShopUICtr;
+class StartUICtr;
 
 BS_REGISTER_COMPONENT(SkinUICtr);
 

@@ -17,11 +17,13 @@
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "services/GameDataAnalysis.h"
-#include "ui/InGameUICtr.h"
-#include "ui/ShopUICtr.h"
-#include "ui/SignInUICtr.h"
-#include "ui/SkinUICtr.h"
-#include "ui/UpgradeUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class InGameUICtr;
+class ShopUICtr;
+class SignInUICtr;
+class SkinUICtr;
+class UpgradeUICtr;
 
 BS_REGISTER_COMPONENT(StartUICtr);
 

@@ -20,8 +20,10 @@
 #include "services/GameDataAnalysis.h"
 #include "services/SDKManager.h"
 #include "ui/SaleLook.h"
-#include "ui/ShopUICtr.h"
-#include "ui/StartUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class ShopUICtr;
+class StartUICtr;
 
 BS_REGISTER_COMPONENT(UpgradeUICtr);
 

@@ -152,7 +152,11 @@ bool App::Start() {
         Log::Error(why);
     }
     // In the browser the data directory lives in memory: each commit is copied out.
-    if (platform::IsBrowser()) store_->SetCommitListener([] { platform::PersistFiles(); });
+    if (platform::IsBrowser())
+        store_->SetCommitListener([] {
+            platform::PersistFiles();
+            platform::AskToKeepStorage();
+        });
 
     if (!settings_.scriptPath.empty()) {
         std::string why;

@@ -613,7 +613,40 @@ bool RenderModule::SaveScreenshot(const std::string& pngPath) {
     return ok;
 }
 
+void RenderModule::FollowWindow(PixelSize window) {
+    if (!Screen::viewShapeHeld()) view_ = Screen::PortraitViewFor(window);
+    Screen::SetSize(view_, window);
+}
+
+bool RenderModule::ResizeHeadless(int width, int height) {
+    if (!options_.headless) return false;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height),
+                                                         32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    if (!renderer) {
+        if (target) SDL_FreeSurface(target);
+        return false;
+    }
+    // Textures belong to the renderer that made them.
+    for (auto& [id, tex] : spriteTextures_) SDL_DestroyTexture(tex);
+    spriteTextures_.clear();
+    for (auto& [id, tt] : textTextures_) SDL_DestroyTexture(tt.texture);
+    textTextures_.clear();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(target_);
+    target_ = target;
+    renderer_ = renderer;
+    options_.width = target->w;
+    options_.height = target->h;
+    FollowWindow(PixelSize{target->w, target->h});
+    return true;
+}
+
 bool RenderModule::PumpEvents() {
+    // A view held through a resize takes the window's shape once released.
+    if (options_.headless && !Screen::viewShapeHeld() &&
+        !(Screen::PortraitViewFor(Screen::windowSize()) == view_))
+        FollowWindow(Screen::windowSize());
     if (options_.headless || !videoInitialised_) {
         // No window, but SDL still turns SIGINT and SIGTERM into a quit event once any of its
         // subsystems (audio) is up: read that one, or a headless game could not be stopped.
@@ -629,7 +662,7 @@ bool RenderModule::PumpEvents() {
     // is now (it may have been resized).
     int ww = options_.width, wh = options_.height;
     SDL_GetWindowSize(window_, &ww, &wh);
-    Screen::SetSize(view_, PixelSize{ww, wh});
+    FollowWindow(PixelSize{ww, wh});
     auto pointer = [&](PointerEvent::Kind kind, float x, float y) {
         if (input) input->QueuePointer(kind, Screen::WindowToView({x, y}));
     };

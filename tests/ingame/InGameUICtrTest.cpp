@@ -209,7 +209,8 @@ TEST_F(InGameTest, ClosingAPopupOverTheDisplayKeepsOneStream) {
     }
     int before = f.gm->ShootBallCount;
     f.rt.Advance(60);
-    EXPECT_EQ(f.gm->ShootBallCount - before, 50);
+    // One ball a fixed step; the last re-entry's own ball had the first of the 50 steps.
+    EXPECT_EQ(f.gm->ShootBallCount - before, 49);
 }
 
 TEST_F(InGameTest, SecondBuffDuringASlideStartsItsBannerFromOffScreen) {

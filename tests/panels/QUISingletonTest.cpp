@@ -52,6 +52,11 @@ TEST_PANEL(WinB)
 TEST_PANEL(PopA)
 TEST_PANEL(PopB)
 TEST_PANEL(NoTemplate)
+// Opening by OpenPanel names a panel class by its registered key, as screens do.
+BS_REGISTER_COMPONENT(WinA);
+BS_REGISTER_COMPONENT(WinB);
+BS_REGISTER_COMPONENT(PopA);
+BS_REGISTER_COMPONENT(PopB);
 
 class PanelManagerTest : public ::testing::Test {
 protected:

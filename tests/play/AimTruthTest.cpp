@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "game/CreateCtr.h"
 #include "shooting/ArrowLine.h"
@@ -123,17 +124,24 @@ TEST(AimTruthTest, RealBallsFirstBounceWhereThePreviewShows) {
         Input::InjectPointerMove(px);
         Input::InjectPointerDown(px);
         gm->isCreateBall = true;
-        // The next ball fired leaves along the aim that the preview drew in the same frame.
+        // The next ball fired leaves along the aim that the preview drew when the ball was
+        // launched: it leaves in the first fixed step after the frame that drew it.
         const Transform& muzzle = bat->sendBallPos->transform();
         GameObject* ball = nullptr;
         ArrowLine::Path path;
         g.Frames(1);  // the launcher turns to the aim
+        // A ball that left in that frame's steps left before the turn.
+        const std::vector<GameObject*> before = g.Balls();
+        // A ball leaves in the fixed step it is due in: it is seen a step from the muzzle.
+        const float oneStep = gm->ballSpeed * Time::fixedDeltaTime() * 1.001f;
         g.FramesUntil(
             [&] {
                 for (GameObject* b : g.Balls())
-                    if (Vector2::Distance(b->transform().position(), muzzle.position()) < 1e-4f)
+                    if (Vector2::Distance(b->transform().position(), muzzle.position()) <=
+                            oneStep &&
+                        std::find(before.begin(), before.end(), b) == before.end())
                         ball = b;
-                path = bat->arrow()->path();
+                if (!ball) path = bat->arrow()->path();
                 return ball != nullptr;
             },
             5);
