@@ -37,9 +37,10 @@ void AppSingleton::Awake() {
             QLanguageSingleton* lang = QLanguageSingleton::Instance();
             const std::string title = QLanguageKey::NoticeTitle(raised.key);
             if (raised.key.empty() || !lang->Current() || !lang->HasText(title)) return raised;
-            return engine::NoticeText{lang->GetText(title), "",
-                                      lang->GetText(QLanguageKey::NoticeBody(raised.key)),
-                                      raised.key};
+            return engine::NoticeText{
+                lang->GetText(title), "",
+                lang->Format(QLanguageKey::NoticeBody(raised.key), raised.args), raised.key,
+                raised.args};
         });
     // The game controller judges the day by the network clock, which lies above it.
     GameMain::judgeFirstSignInThisDay = [] {

@@ -19,6 +19,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layers.h"
+#include "engine/ui/Notices.h"
 #include "engine/ui/UIHitTest.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
@@ -104,6 +105,7 @@ void GameMain::Save() {
         return;
     }
     engine::Log::Info("save");
+    SaveOwed();
     // A run with bought double attributes plays on doubled levels; the record keeps the
     // levels the run started from, however the run ends.
     const int fire = runLevelsDoubled_ ? tempFirePowerLv : firepowerLevel;
@@ -136,7 +138,11 @@ void GameMain::SetGame() {
     tempSpeedLv = ballSpeedLevel;
     tempFirePowerLv = firepowerLevel;
     int volley = ballCount;
-    if (isDoubleBuff) {
+    // The doubling is used only once the store holds it used: a store that cannot take that
+    // keeps it waiting for a run that can (the player is told).
+    if (isDoubleBuff && !KeepInt(SaveKeys::DoubleAttribute, 0, "双倍属性")) {
+        engine::Log::Warning("双倍属性没有存下为已使用，本局不加倍，留到下一局");
+    } else if (isDoubleBuff) {
         firepowerLevel = Economy::Mul(tempFirePowerLv, 2);
         firepower = firepowerLevel;
         ballSpeedLevel = Economy::Mul(tempSpeedLv, 2);
@@ -144,8 +150,6 @@ void GameMain::SetGame() {
         volley = Economy::Mul(ballCount, 2);
         isDoubleBuff = false;
         runLevelsDoubled_ = true;
-        // This run uses the doubling: it no longer waits in the store.
-        engine::PlayerPrefs::SetInt(SaveKeys::DoubleAttribute, 0);
         engine::Log::Info("双倍属性用于本局");
     }
     maxShootBallCount = volley;
@@ -185,7 +189,10 @@ void GameMain::RestoreRunLevels() {
 void GameMain::GameFailed() {
     engine::Runtime::Current().Vibrate();
     QAudioSingleton::PlayEvent(AudioName::Fail);
-    RestoreRunLevels();
+    // What a buff changed goes back to the run's levels. A doubling bought for this run stays
+    // with it: a paid revive plays on doubled, and EndRun (or a restart) ends it.
+    firepower = firepowerLevel;
+    ballSpeed = SpeedOfLevel(ballSpeedLevel);
     engine::Time::SetTimeScale(0.0f);
     gameState = GameState::failed;
     StopAllRoutines();
@@ -195,12 +202,16 @@ void GameMain::GameFailed() {
     isCreateBoss = false;
     QPoolSingleton::Instance()->DisSpawnGo(poolName);
     // The buff's routine ended with the others; its saved values are not put back, the
-    // run-start values above stand.
+    // run's values above stand.
     bt1 = BuffType::none;
     QEventSingleton::Instance()->RunEvent(EventName::StopDeadBreath);
     isReady = false;
     StartRoutine("DalayPop", DalayPop());
     engine::Time::SetTimeScale(1.0f);
+}
+
+void GameMain::EndRun() {
+    RestoreRunLevels();
 }
 
 engine::Routine GameMain::DalayPop() {
@@ -250,9 +261,14 @@ void GameMain::Reborn() {
 
 // --- every frame ---------------------------------------------------------------------------
 
+void GameMain::Awake() {
+    engine::NoticeModule::Of(engine::Runtime::Current());
+}
+
 void GameMain::Update() {
     if (gameState == GameState::playing) LineTrigger();
     BackKey();
+    RetryOwed();
     FollowView();
 }
 

@@ -8,9 +8,11 @@
 //   economy rules        GameMainRules.cpp
 //   timed buffs          GameMainBuffs.cpp
 //   playfield layout     GameMainLayout.cpp
+//   saved value          GameMainValue.cpp
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,10 @@
 #include "engine/core/Routine.h"
 #include "framework/MonoSingleton.h"
 #include "game/GameTypes.h"
+#include "game/Products.h"
 
 namespace engine {
+struct PrefEntry;
 class BoxCollider2D;
 class GameObject;
 class Transform;
@@ -187,7 +191,9 @@ public:
     // --- component ----------------------------------------------------------------------
     void Configure(const engine::ConfigFields& fields) override;
     void Remap(const engine::CloneMap& map) override;
-    /// Line trigger while playing, and the back key in every state.
+    /// The notices of saved value have their module from the start.
+    void Awake() override;
+    /// Line trigger while playing, the back key in every state, owed grants tried again.
     void Update() override;
 
     // --- run lifecycle ------------------------------------------------------------------
@@ -196,18 +202,23 @@ public:
     /// Reads the saved levels (repairing levels below 1), the record and the star balance.
     void SetData();
     /// Stores the balance and the three levels in one transaction (the run-start levels
-    /// during a doubled run). Nothing before SetData has read the record.
+    /// during a doubled run), after what is owed. Nothing before SetData has read the record.
     void Save();
     /// SetData has read the saved progress; until then nothing saves over it.
     bool IsRecordLoaded() const { return recordLoaded_; }
-    /// Prepares a run (flags, counters, the one-run double attributes); state unchanged.
+    /// Prepares a run (flags, counters, the one-run double attributes, used only once the
+    /// store holds it used); state unchanged.
     void SetGame();
     /// Finds the in-game display and starts NextTurnRoutine.
     void StartGame();
     /// Three lines at once, then playing 0.5 s of game time later.
     engine::Routine NextTurnRoutine();
-    /// A block reached the fail line: undo doubles, stop routines and balls, pop revive.
+    /// A block reached the fail line: end the buff, stop routines and balls, pop revive. A
+    /// one-run doubling stays: a revive continues the run with it.
     void GameFailed();
+    /// The run is over for good (the revive declined or timed out): a one-run doubling ends,
+    /// and the levels are the player's own again for the settlement.
+    void EndRun();
     /// One second of game time, then the revive popup.
     engine::Routine DalayPop();
     /// The player leaves the run from the pause popup; every line is destroyed.
@@ -268,6 +279,38 @@ public:
     /// Balls made from now on use ball skin `temp`.
     void ShowBall(int temp);
 
+    // --- saved value --------------------------------------------------------------------
+    // What the player pays for or earns is used only once its write reached the file; a paid
+    // grant the file cannot take now is kept in this session as owed, retried, and told.
+
+    /// Why `product` cannot be sold now (None: it can): the store must be persistent and
+    /// writing and take every key the grant writes, or the buy buttons are off and say why
+    /// and no request reaches the host.
+    SaleBlock WhyNotForSale(const Product& product);
+    /// The text key that says why: the line of a screen, or the short one of a button.
+    static std::string SaleBlockText(SaleBlock why, bool shortForm);
+    /// A paid purchase of `product`, asked for and confirmed: the grant with the balance in
+    /// one transaction that must reach the file. When it cannot now, the grant is the
+    /// player's in this session all the same, owed to the file (told once), retried with
+    /// every change that reaches the file and at quit, never granted twice.
+    void Grant(const Product& product);
+    /// Runs the writes of a use of stored value (`fn`: stars spent, a credit used, a sign-in)
+    /// as a transaction that must reach the file: true when it did; false when it did not,
+    /// nothing changed and the player is told. `what` names the use in the log.
+    bool StoreUse(const std::function<void()>& fn, const char* what);
+    /// Something paid for has not reached the file yet (owed, or kept in memory by the store).
+    bool HasUnsaved() const;
+    /// Stores what is owed now, if the file takes it: true when nothing is owed any more.
+    bool SaveOwed();
+    /// The permanent double coins are the player's (stored, or owed in this session).
+    bool HasDoubleCoin() const;
+    /// The value keys granted in this session and not yet stored.
+    std::vector<std::string> owedKeys() const { return {owed_.begin(), owed_.end()}; }
+    /// Spends one revive credit: true once the credit left is what the file holds.
+    bool UseReviveCredit();
+    /// Why a revive credit could not be spent now (None: it can).
+    SaleBlock WhyReviveCreditUnusable();
+
     // --- timed buffs ----------------------------------------------------------------------
     /// Ends the buff in effect, announces `buff` and runs it for `seconds` seconds.
     void Startbuff(BuffType buff, int seconds);
@@ -309,4 +352,20 @@ private:
     /// This run plays on levels doubled by the one-run purchase; tempFirePowerLv and
     /// tempSpeedLv hold the real ones.
     bool runLevelsDoubled_ = false;
+
+    /// Stores `value` under `key` as a use of stored value; true also when the file already
+    /// holds it (a grant owed and used up before it was stored).
+    bool KeepInt(const char* key, int value, const char* what);
+    /// The value this session holds for the value key `key`, as it is to be stored.
+    engine::PrefEntry MemoryValue(const std::string& key) const;
+    /// Drops from owed_ the keys whose stored value is now the session's.
+    void ForgetSettled();
+    /// Once in a while, and after the file took a change, owed grants are tried again.
+    void RetryOwed();
+
+    std::set<std::string> owed_;      ///< value keys granted in this session, not yet stored
+    bool doubleCoinGranted_ = false;  ///< the double coins were granted in this session
+    bool owedTold_ = false;           ///< the player was told that a grant is owed
+    int owedSeenCommits_ = -1;        ///< the store's commit count at the last retry
+    double owedTriedAt_ = 0.0;        ///< real time of the last retry
 };

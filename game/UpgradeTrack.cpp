@@ -58,11 +58,14 @@ bool UpgradeTrack::Buy(GameMain& game) const {
     if (!game.IsUpgrade(static_cast<int>(id))) return false;
     const int left = game.star - Cost(game);
     const int next = Level(game) + 1;
-    // The stars paid and the level bought are stored together or not at all.
-    const bool stored = engine::PlayerPrefs::Transaction([&] {
-        engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, left);
-        engine::PlayerPrefs::SetInt(levelKey, next);
-    });
+    // The stars paid and the level bought are stored together or not at all, and used only
+    // once they are in the file (the player is told when they could not be).
+    const bool stored = game.StoreUse(
+        [&] {
+            engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, left);
+            engine::PlayerPrefs::SetInt(levelKey, next);
+        },
+        levelKey);
     if (!stored) {
         engine::Log::Error(std::string("升级没有存下，未扣星星：") + levelKey);
         return false;

@@ -26,9 +26,10 @@ struct UpgradeTrack {
     /// The balance pays the next level and there is one (GameMain::IsUpgrade's test).
     bool CanBuy(const GameMain& game) const;
     /// Buys the next level when CanBuy (asked through GameMain::IsUpgrade, which records the
-    /// answer): stores the lowered balance and the raised level in one transaction, then
-    /// applies both and the level's attribute. False, with nothing changed, when the balance
-    /// is short, the level is the last, or the store refused the write (logged).
+    /// answer): stores the lowered balance and the raised level in one transaction that must
+    /// reach the file (GameMain::StoreUse), then applies both and the level's attribute.
+    /// False, with nothing changed, when the balance is short, the level is the last, or the
+    /// store could not keep it (logged, the player told).
     bool Buy(GameMain& game) const;
 
     /// The three tracks in the screens' order: ball count, firepower, ball speed.

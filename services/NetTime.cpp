@@ -246,6 +246,14 @@ bool NetTime::JudgeIsFirstThisDay(const std::string& _lastTime) {
     }
     const long lastDay = GameDay(last[0], last[1], last[2], last[3]);
     const long today = GameDay(year, mouth, day, hour);
+    // A sign-in more than a day later than the network's day was stored from a bad answer (a
+    // host that once said 9999-12-31), not by a clock set back: it holds no real sign-in, and
+    // taken at its word it would refuse every real day for good.
+    if (lastDay - today > 1) {
+        engine::Log::Error("签到时间晚于网络时间一天以上，视为损坏：" + _lastTime + "（网络时间 " +
+                           TimeText() + "），今天可以签到");
+        return true;
+    }
     if (today < lastDay) {
         // The network time lies before the last sign-in: a clock set back is no new day.
         engine::Log::Error("时间错误！！！");

@@ -67,9 +67,10 @@ public:
     std::string CurrentNetTime() { return GetCurrentNetTime(); }
     /// True when the network time falls on a later day than the time text `_lastTime`.
     /// Days begin at kDayStartHour: whole dates are compared after moving earlier hours to
-    /// the day before, so any later day counts and a time before the last sign-in does not.
-    /// False while no valid time is known. An empty (or unreadable) `_lastTime` is true.
-    /// Starts no request.
+    /// the day before, so any later day counts and a time before the last sign-in (a clock
+    /// set back by a day) does not. A `_lastTime` on a day more than one later than the
+    /// network's is damaged (logged) and true, as is an empty or unreadable one. False while no
+    /// valid time is known. Starts no request.
     bool JudgeIsFirstThisDay(const std::string& _lastTime);
     /// Each non-empty entry as an integer, in order; empty (or non-numeric) entries are
     /// skipped and the places left at the end stay 0. Same length as `str`.

@@ -21,20 +21,24 @@ public:
     engine::Ref<engine::Button> btn_Confirm;  ///< "btnConfirm": save and quit
     engine::Ref<engine::Button> btn_Cancle;   ///< "btnCancle": go back
     engine::Ref<engine::Text> txt_Show;       ///< "txtShow": the hint line
+    engine::Ref<engine::Text> txt_Sub;        ///< "txtSub": whether progress is saved
     engine::Color transparentColor;           ///< the hint's colour with alpha 0
 
     void Init() override;
     void End() override;
     /// Stops the game (input off, time scale 0) and writes the hint. The first Enter of an
     /// opening records the time scale and input it found; entering again while open (another
-    /// back press) keeps that record.
+    /// back press) keeps that record. It says whether progress is saved: when something paid
+    /// for is not yet (the store could not take it), it says so and offers to wait (the
+    /// cancel button reads "Wait", the confirm button "Quit anyway").
     void Enter() override;
     /// Hides the popup and gives back the recorded time scale and input.
     void Exit() override;
 
     /// GameMain::Save, then quits the application.
     void OnClickConfirm();
-    /// Closes the popup, re-entering what lies below, and keeps the state given back.
+    /// Closes the popup, re-entering what lies below, and keeps the state given back; while
+    /// something is not saved it tries once more (the game goes on trying).
     void OnClickNext();
 
     /// What closing gives back: the time scale and GameMain::isReady found on opening.
@@ -43,7 +47,10 @@ public:
 
 private:
     void GiveBack() const;
+    /// The saved line and the buttons' words, by whether everything is saved.
+    void ShowSaved();
 
+    engine::Color subColour_;  ///< the saved line's colour as made
     bool _open = false;
     float _foundTimeScale = 1.0f;
     bool _foundReady = true;

@@ -12,7 +12,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
@@ -22,9 +21,10 @@
 #include "framework/ui/QUISingleton.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
-#include "game/SaveKeys.h"
+#include "game/Products.h"
 #include "services/GameDataAnalysis.h"
 #include "services/SDKManager.h"
+#include "ui/SaleLook.h"
 
 // Screens this one opens; the panel manager needs only their names.
 class InGameUICtr;
@@ -48,6 +48,7 @@ void RestarUICtr::Init() {
             txt_Price = t->gameObject()->GetComponent<engine::Text>();
     }
     txt_Countdown = GetGo<engine::Text>("txtCountdown");
+    offerLook_ = CaptureLook(btn_WatchAd.get());
     if (btn_Bg) AddEventOnBtn(btn_Bg.get(), [this] { NextClick(); });
     if (btn_WatchAd) AddEventOnBtn(btn_WatchAd.get(), [this] { OnClickWatch(); });
     QEventSingleton::Instance()->AddEvent(EventName::Reborn, this, &RestarUICtr::Reborn);
@@ -100,10 +101,15 @@ bool RestarUICtr::WaitingForHost() const {
 }
 
 void RestarUICtr::ShowOffer() {
-    const bool free = GameMain::Instance()->reviveCredit > 0;
+    GameMain* gm = GameMain::Instance();
+    const bool free = gm->reviveCredit > 0;
     QLanguageText::Bind(txt_Offer.get(),
                         free ? QLanguageKey::ReviveFree : QLanguageKey::ReviveButton);
-    const SDKProduct* product = SDKManager::FindProduct(kReviveProduct);
+    const Product* product = Products::Find(kReviveProduct);
+    // A revive paid for is spent, and a new one sold, only while the store keeps the credit.
+    const SaleBlock why = free ? gm->WhyReviveCreditUnusable()
+                               : (product ? gm->WhyNotForSale(*product) : SaleBlock::Refused);
+    if (!SaleLook::Show(btn_WatchAd.get(), offerLook_, why, txt_Price.get(), true)) return;
     if (free)
         QLanguageText::Bind(txt_Price.get(), QLanguageKey::RevivePaid);
     else if (product)
@@ -142,6 +148,8 @@ void RestarUICtr::OnClickWatch() {
         return;
     }
     SDKManager::Instance()->GameToAndroid(kReviveProduct);
+    // Refused for the store's sake: the button says why now.
+    if (!WaitingForHost()) ShowOffer();
 }
 
 void RestarUICtr::Reborn() {
@@ -160,16 +168,21 @@ void RestarUICtr::Revive() {
         engine::Log::Warning("没有可用的复活");
         return;
     }
-    gm->reviveCredit -= 1;
-    if (!engine::PlayerPrefs::Transaction(
-            [&] { engine::PlayerPrefs::SetInt(SaveKeys::ReviveCredit, gm->reviveCredit); }))
-        engine::Log::Error("复活次数没有存下");
+    // Spent only once the store holds the credit spent: a credit that the store cannot take
+    // off would revive again in the next session. The popup stays; the player is told.
+    if (!gm->UseReviveCredit()) {
+        engine::Log::Error("复活次数没有存下，不复活");
+        ShowOffer();
+        return;
+    }
     engine::Log::Info("复活，剩余已支付的复活：" + std::to_string(gm->reviveCredit));
     QUISingleton::Instance()->OpenPanel<InGameUICtr>(ePanelType::Window);
     gm->Reborn();
 }
 
 void RestarUICtr::NextClick() {
+    // No revive: the run is over, and its doubling with it.
+    GameMain::Instance()->EndRun();
     engine::Scene& scene = engine::Runtime::Current().scene();
     std::vector<engine::Transform*> lines = CreateCtr::Instance()->transform().children();
     for (engine::Transform* line : lines) scene.Destroy(line->gameObject());

@@ -11,6 +11,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
 
 namespace engine {
@@ -70,9 +71,12 @@ public:
 
 private:
     /// The button offers the revive free while a paid one waits ("免费复活", "已支付"), else
-    /// at the price the store charges for it.
+    /// at the price the store charges for it; greyed out, saying why, while the store could
+    /// not keep the credit.
     void ShowOffer();
     /// The line under the countdown says that the payment is awaited ("正在等待支付结果"),
     /// or what it says otherwise.
     void ShowWaiting(bool waiting);
+    /// The offer's button as made, to grey it out while the store could not keep a revive.
+    ButtonLook offerLook_;
 };

@@ -104,7 +104,7 @@ void SettlementUICtr::InitStar() {
     GameMain* gm = GameMain::Instance();
     starTemp1 = gm->star;
     int payout = gm->currentStar;
-    if (engine::PlayerPrefs::GetString(SaveKeys::DoubleCoin) != "true") {
+    if (!gm->HasDoubleCoin()) {
         engine::Log::Info("没有双倍金币");
     } else {
         engine::Log::Info("有双倍金币");
@@ -185,8 +185,7 @@ void SettlementUICtr::ChangeBtnColor() {
 }
 
 void SettlementUICtr::ShowDoubleBtnState() {
-    // Bought and waiting for the next run: greyed out, as it cannot be bought again.
-    ShowInteractable(btn_WatchAd.get(), !GameMain::Instance()->isDoubleBuff, doubleLook_);
+    UpgradeUICtr::ShowDoubleAttributes(btn_WatchAd.get(), doubleLook_);
 }
 
 void SettlementUICtr::SettleShownTotal() {

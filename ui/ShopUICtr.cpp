@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Sprites.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -19,9 +18,10 @@
 #include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
-#include "game/SaveKeys.h"
+#include "game/Products.h"
 #include "services/GameDataAnalysis.h"
 #include "services/SDKManager.h"
+#include "ui/SaleLook.h"
 
 BS_REGISTER_COMPONENT(ShopUICtr);
 
@@ -32,8 +32,13 @@ void ShopUICtr::Init() {
     btn_BuyStar4 = GetGo<engine::Button>("btnBuyStar4");
     btn_BuyStar5 = GetGo<engine::Button>("btnBuyStar5");
     doubleLook_ = CaptureLook(btn_BuyStar5.get());
+    packLooks_.clear();
+    for (engine::Button* pack :
+         {btn_BuyStar1.get(), btn_BuyStar2.get(), btn_BuyStar3.get(), btn_BuyStar4.get()})
+        packLooks_.push_back(CaptureLook(pack));
     btn_Bg = GetGo<engine::Button>("imgBg");
     txt_StarCount = GetGo<engine::Text>("txtStar");
+    txt_SaleOff = GetGo<engine::Text>("txtSaleOff");
 
     if (btn_Bg) AddEventOnBtn(btn_Bg.get(), [this] { OnClickNext(); });
     // The corner close button does what a tap on the background does.
@@ -76,13 +81,33 @@ void ShopUICtr::UpdateCoinShow() {
 }
 
 void ShopUICtr::ShowBtnState() {
-    const bool owned = engine::PlayerPrefs::GetString(SaveKeys::DoubleCoin) == "true";
+    GameMain* gm = GameMain::Instance();
+    const bool owned = gm->HasDoubleCoin();
     engine::Log::Info(owned ? "有双倍金币" : "没有双倍金币");
-    ShowInteractable(btn_BuyStar5.get(), !owned, doubleLook_);
+    // The star packs write the balance alone, the double coins their own key too: one look at
+    // the store for each.
+    const SaleBlock packs = gm->WhyNotForSale(*Products::Find(Products::Gold300));
+    engine::Button* buttons[] = {btn_BuyStar1.get(), btn_BuyStar2.get(), btn_BuyStar3.get(),
+                                 btn_BuyStar4.get()};
+    for (size_t i = 0; i < packLooks_.size(); ++i)
+        SaleLook::Show(buttons[i], packLooks_[i], packs, nullptr, false);
+    SaleBlock shown = packs;
+    if (owned) {
+        ShowInteractable(btn_BuyStar5.get(), false, doubleLook_);
+    } else {
+        const SaleBlock coins = gm->WhyNotForSale(*Products::Find(Products::GoldDouble));
+        SaleLook::Show(btn_BuyStar5.get(), doubleLook_, coins, nullptr, false);
+        if (shown == SaleBlock::None) shown = coins;
+    }
+    if (txt_SaleOff) {
+        txt_SaleOff->gameObject()->SetActive(shown != SaleBlock::None);
+        if (shown != SaleBlock::None)
+            QLanguageText::Bind(txt_SaleOff.get(), GameMain::SaleBlockText(shown, false));
+    }
 }
 
 void ShopUICtr::ShowPrice(engine::Button* button, const char* productKey) {
-    const SDKProduct* product = SDKManager::FindProduct(productKey);
+    const Product* product = Products::Find(productKey);
     if (!button || !product) return;
     engine::Transform* label = button->transform().Find("Price/Text");
     if (!label) label = button->transform().Find("Live/Price/Text");

@@ -32,6 +32,7 @@ public:
     engine::Ref<engine::Button> btn_BuyStar5;  ///< "btnBuyStar5": gold_double
     engine::Ref<engine::Button> btn_Bg;        ///< "imgBg": closes the shop
     engine::Ref<engine::Text> txt_StarCount;   ///< "txtStar": the star balance
+    engine::Ref<engine::Text> txt_SaleOff;     ///< "txtSaleOff": why nothing is for sale
     std::string key;                           ///< product key of the last button pressed
 
     void Init() override;
@@ -42,7 +43,9 @@ public:
 
     /// The star text shows the balance, shortened for display.
     void UpdateCoinShow();
-    /// The double-coin button is interactable until "DoubleCoin" holds "true".
+    /// The double-coin button is interactable until the double coins are the player's; every
+    /// buy button is greyed out, and "txtSaleOff" says why, while the store could not keep
+    /// what it sells.
     void ShowBtnState();
 
     void OnClick300();
@@ -59,6 +62,7 @@ private:
     /// The price label on `button` ("Price/Text" or "Live/Price/Text") shows the price that
     /// the store charges for `productKey`, in the language shown.
     void ShowPrice(engine::Button* button, const char* productKey);
-    /// The button's own colours, captured by Init, to undo its greyed-out look.
+    /// The buttons' own colours, captured by Init, to undo their greyed-out look.
     ButtonLook doubleLook_;
+    std::vector<ButtonLook> packLooks_;
 };

@@ -143,13 +143,16 @@ void SignInUICtr::OnClickSignIn() {
     }
     const int count = Economy::Add(gm->SignInTime, 1);
     const int balance = Economy::AddStars(gm->star, StarsOf(count));
-    // The day, the count, the unlocks, their new marks and the stars: all or nothing.
-    const bool stored = engine::PlayerPrefs::Transaction([&] {
-        net->SaveLastSignInTime();
-        engine::PlayerPrefs::SetInt(SaveKeys::SigninTime, count);
-        PayItems(gm, count);
-        if (StarsOf(count) > 0) engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, balance);
-    });
+    // The day, the count, the unlocks, their new marks and the stars: all or nothing, and
+    // taken only once in the file (a day taken in memory alone comes back every session).
+    const bool stored = gm->StoreUse(
+        [&] {
+            net->SaveLastSignInTime();
+            engine::PlayerPrefs::SetInt(SaveKeys::SigninTime, count);
+            PayItems(gm, count);
+            if (StarsOf(count) > 0) engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, balance);
+        },
+        "签到");
     if (!stored) {
         engine::Log::Error("签到没有存下");
         // What the rolled-back writes had changed in memory is read back.

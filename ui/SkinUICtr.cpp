@@ -335,15 +335,17 @@ void SkinUICtr::OnClickBuy(bool isBall, int n) {
     GameMain* game = GameMain::Instance();
     if (!game || game->star < price) return;
     const int left = game->star - price;
-    // The lowered balance is stored with the unlock: quitting before the next save must not
-    // keep the skin and the stars both.
-    const bool stored = engine::PlayerPrefs::Transaction([&] {
-        engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, left);
-        if (isBall)
-            game->BallUnlock(n);
-        else
-            game->SkinUnlock(n);
-    });
+    // The lowered balance is stored with the unlock, and used only once both are in the
+    // file: quitting before the next save must not keep the skin and the stars both.
+    const bool stored = game->StoreUse(
+        [&] {
+            engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, left);
+            if (isBall)
+                game->BallUnlock(n);
+            else
+                game->SkinUnlock(n);
+        },
+        "皮肤购买");
     if (!stored) {
         engine::Log::Error("购买失败：" + (isBall ? SaveKeys::BallName(n) : SaveKeys::SkinName(n)));
         return;

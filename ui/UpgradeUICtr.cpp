@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Sprites.h"
 #include "engine/ui/Button.h"
@@ -12,10 +13,13 @@
 #include "engine/ui/Text.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
+#include "framework/data/QLanguageText.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
+#include "game/Products.h"
 #include "services/GameDataAnalysis.h"
 #include "services/SDKManager.h"
+#include "ui/SaleLook.h"
 
 // Screens this one opens; the panel manager needs only their names.
 class ShopUICtr;
@@ -27,6 +31,8 @@ namespace {
 
 constexpr const char* kDoubleAttributesKey = "attribute_double";
 constexpr const char* kDoubleAttributesClick = "双倍属性";
+/// What the button's line says while the doubling is for sale.
+constexpr const char* kDoubleAttributesSub = "results.doubleSub";
 
 void SetNumber(const engine::Ref<engine::Text>& txt, int value) {
     if (txt) txt->SetText(std::to_string(value));
@@ -74,6 +80,23 @@ void UpgradeUICtr::ReportPage(const std::string& pageName) {
 void UpgradeUICtr::RequestDoubleAttributes() {
     ReportButton(kDoubleAttributesClick);
     SDKManager::Instance()->GameToAndroid(kDoubleAttributesKey);
+}
+
+void UpgradeUICtr::ShowDoubleAttributes(engine::Button* btn, const ButtonLook& look) {
+    GameMain* gm = GameMain::Instance();
+    // Bought and waiting for the next run: greyed out, as it cannot be bought again.
+    if (gm->isDoubleBuff) {
+        ShowInteractable(btn, false, look);
+        return;
+    }
+    engine::Text* sub = nullptr;
+    if (btn)
+        if (engine::Transform* t = btn->transform().Find("Live/txtSub"))
+            sub = t->gameObject()->GetComponent<engine::Text>();
+    const Product* product = Products::Find(kDoubleAttributesKey);
+    const SaleBlock why = product ? gm->WhyNotForSale(*product) : SaleBlock::Refused;
+    if (SaleLook::Show(btn, look, why, sub, true) && sub)
+        QLanguageText::Bind(sub, kDoubleAttributesSub);
 }
 
 // --- the screen -----------------------------------------------------------------------------
@@ -165,8 +188,7 @@ void UpgradeUICtr::ChangeBtnColor() {
 }
 
 void UpgradeUICtr::ShowDoubleBtnState() {
-    // Bought and waiting for the next run: greyed out, as it cannot be bought again.
-    ShowInteractable(btn_WatchAd.get(), !GameMain::Instance()->isDoubleBuff, doubleLook_);
+    ShowDoubleAttributes(btn_WatchAd.get(), doubleLook_);
 }
 
 void UpgradeUICtr::OnClickUp(UpgradeId track) {

@@ -90,6 +90,10 @@ public:
     static bool BuyLevel(const Row& row);
     /// The double-attributes click: reports it to analytics, then asks the store.
     static void RequestDoubleAttributes();
+    /// The double-attributes button (of this screen or the settlement's): greyed out as used
+    /// up while a bought doubling waits for its run, greyed out saying why ("Live/txtSub")
+    /// while the store could not keep a new one, for sale otherwise.
+    static void ShowDoubleAttributes(engine::Button* btn, const ButtonLook& look);
     /// A button click report "点击按钮" through the analytics bridge.
     static void ReportButton(const std::string& btnId);
     /// A page click report "点击页面" through the analytics bridge.

@@ -31,11 +31,22 @@ namespace {
 
 /// What the player is told when saved progress does not reach the store's file. The key
 /// names the notice to the game, which shows it in the player's language.
-NoticeText StorageNotice(StorageTrouble trouble) {
+NoticeText StorageNotice(const PrefStore& store, StorageTrouble trouble) {
     const NoticeText cannotSave{"无法保存进度", "Progress cannot be saved", ""};
     const NoticeText notNow{"暂时无法保存进度", "Progress cannot be saved right now", ""};
     switch (trouble) {
         case StorageTrouble::Damaged:
+            if (store.salvagedRows() > 0) {
+                const std::string kept = std::to_string(store.salvagedRows());
+                const std::string lost = std::to_string(store.lostRows());
+                return {"存档已损坏",
+                        "The saved progress was damaged",
+                        "损坏的存档已另存一份，" + kept + "项保存了下来，" + lost +
+                            "项丢失。\nIt was set aside; " + kept + " values were kept, " + lost +
+                            " lost.",
+                        "storage.salvaged",
+                        {kept, lost}};
+            }
             return {"存档已损坏", "The saved progress was damaged",
                     "损坏的存档已另存一份，游戏从头开始。\nIt was set aside; the game starts anew.",
                     "storage.damaged"};
@@ -53,11 +64,17 @@ NoticeText StorageNotice(StorageTrouble trouble) {
                     "belongs.",
                     "storage.notAFile"};
         case StorageTrouble::DiskFull:
+            if (!store.persistent())  // full from the start: nothing of this session is kept
+                return {
+                    cannotSave.title, cannotSave.latin,
+                    "存储空间已满，本次进度不会保存。\nThe disk is full; this session is not kept.",
+                    "storage.diskFullAtStart"};
             return {notNow.title, notNow.latin,
                     "存储空间已满，进度先留在内存中，有空间后自动保存。\nThe disk is full; it is "
                     "saved once there is room.",
                     "storage.diskFull"};
         case StorageTrouble::WriteFailed:
+        case StorageTrouble::InUse:  // said by its own scene
         case StorageTrouble::None:
             break;
     }
@@ -68,10 +85,10 @@ NoticeText StorageNotice(StorageTrouble trouble) {
 }
 
 /// Tells the player about storage trouble, once for each kind of it.
-void TellStorageTrouble(Runtime& rt, StorageTrouble trouble) {
-    if (trouble == StorageTrouble::None) return;
+void TellStorageTrouble(Runtime& rt, const PrefStore& store, StorageTrouble trouble) {
+    if (trouble == StorageTrouble::None || trouble == StorageTrouble::InUse) return;
     NoticeModule::Of(rt).Raise("storage-" + std::to_string(static_cast<int>(trouble)),
-                               StorageNotice(trouble));
+                               StorageNotice(store, trouble));
 }
 
 }  // namespace
@@ -81,6 +98,7 @@ App::App(AppSettings settings) : settings_(std::move(settings)) {}
 App::~App() {
     // The scene goes while its modules (and SDL) still exist; templates go before SDL ends.
     if (store_) store_->SetTroubleListener(nullptr);
+    platform::SetStorageRefusedListener(nullptr);
     Resources::UnloadAll();
     runtime_.reset();
     AudioDevice::Close();
@@ -123,6 +141,16 @@ bool App::Start() {
     settings_.dataDir = dataDir;
     store_ = std::make_unique<PrefStore>(dataDir);
     PlayerPrefs::SetStore(store_.get());
+    if (store_->trouble() == StorageTrouble::InUse) {
+        // One game per save: this copy touches nothing of it. With a window the player is told
+        // in the game's look; headless (a tool, a test) it is an error at once.
+        const std::string why =
+            store_->troubleReason() + "; close that copy first, or give another --data-dir";
+        if (settings_.headless) return Fail(why);
+        folderInUse_ = true;
+        error_ = why;
+        Log::Error(why);
+    }
     // In the browser the data directory lives in memory: each commit is copied out.
     if (platform::IsBrowser())
         store_->SetCommitListener([] {
@@ -154,12 +182,24 @@ bool App::Start() {
                                        : "cannot open the window");
     // Trouble found when the store was opened is told on the first frame; trouble met later
     // (a disk that fills during play) when it happens.
-    TellStorageTrouble(*runtime_, store_->trouble());
-    store_->SetTroubleListener([this](StorageTrouble t) { TellStorageTrouble(*runtime_, t); });
+    TellStorageTrouble(*runtime_, *store_, store_->trouble());
+    store_->SetTroubleListener(
+        [this](StorageTrouble t) { TellStorageTrouble(*runtime_, *store_, t); });
+    // The browser's own storage, under the store's file, may refuse it too.
+    const NoticeText browserRefused{"无法保存进度", "Progress cannot be saved",
+                                    "浏览器不保存游戏进度，本次进度不会保存。\nThe browser does "
+                                    "not keep the game's progress.",
+                                    "storage.browserRefused"};
+    if (platform::StorageRefused())
+        NoticeModule::Of(*runtime_).Raise("storage-browser", browserRefused);
+    platform::SetStorageRefusedListener([this, browserRefused] {
+        NoticeModule::Of(*runtime_).Raise("storage-browser", browserRefused);
+    });
     RegisterCoreState();
 
     std::string why;
-    if (!SceneFile::Load(runtime_->scene(), kMainScene, &why)) return Fail("scene: " + why);
+    if (!SceneFile::Load(runtime_->scene(), folderInUse_ ? kInUseScene : kMainScene, &why))
+        return Fail("scene: " + why);
     lastCounter_ = SDL_GetPerformanceCounter();
     started_ = true;
     return true;
@@ -228,7 +268,7 @@ int App::Finish() {
         if (!settings_.dumpStatePath.empty() && !StateDump::Write(settings_.dumpStatePath))
             Fail("cannot write the state dump " + settings_.dumpStatePath);
     }
-    return failed_ ? 1 : 0;
+    return failed_ || folderInUse_ ? 1 : 0;
 }
 
 int App::Run() {

@@ -28,6 +28,9 @@ class App {
 public:
     /// The scene file loaded at start.
     static constexpr const char* kMainScene = "Scenes/Main";
+    /// The scene loaded instead when another copy of the game holds the data folder: it says
+    /// so and quits (with a window; headless that is an error at once).
+    static constexpr const char* kInUseScene = "Scenes/InUse";
 
     explicit App(AppSettings settings);
     ~App();
@@ -46,7 +49,7 @@ public:
     /// failed (see error()).
     bool RunFrame();
     /// Writes the screenshot and the state dump that were asked for and returns the exit
-    /// code: 0 after a normal end, 1 after a failure.
+    /// code: 0 after a normal end, 1 after a failure or when the data folder was in use.
     int Finish();
     /// Start, RunFrame until the end, Finish; the exit code.
     int Run();
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<InputDriver> driver_;
     bool failed_ = false;
     bool started_ = false;
+    bool folderInUse_ = false;  ///< another copy holds the data folder: its card shows instead
     std::string error_;
     uint64_t lastCounter_ = 0;
 };

@@ -41,14 +41,17 @@ int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::st
     cli.add_option("--fps", s.fps, "Frames per second (default 60)")
         ->check(CLI::Range(1.0, 1000.0));
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the shared random generator and GUIDs");
-    cli.add_option("--data-dir", s.dataDir, "Where the preferences and analytics are kept");
+    cli.add_option("--data-dir", s.dataDir,
+                   "Where the preferences and analytics are kept; one copy of the game at a time "
+                   "(a folder another copy holds is left alone)");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after T seconds of unscaled time")
                            ->check(CLI::NonNegativeNumber);
     auto* framesOpt =
         cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--script", s.scriptPath, "Timed input events, one JSON object per line");
     cli.add_option("--screenshot", s.screenshotPath,
-                   "Save the last frame as a PNG file at the end");
+                   "Save the last frame as a PNG file at the end (one that cannot be written is "
+                   "an error)");
     cli.add_option("--dump-state", s.dumpStatePath, "Write the state as JSON at the end");
     cli.add_option("--log", s.logPath, "Also write the log to this file");
     cli.add_option("--font", s.fontPath, "The font file to draw text with");

@@ -1,10 +1,10 @@
 // The registry of state contributors and the writing of the dump.
 #include "engine/app/StateDump.h"
 
-#include <fstream>
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/platform/OutputFile.h"
 
 namespace engine {
 
@@ -36,9 +36,10 @@ nlohmann::json StateDump::Collect() {
 bool StateDump::Write(const std::string& path) {
     // A stored text that is not valid UTF-8 must not stop the dump.
     std::string text = Collect().dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << text << "\n") || !f.flush()) {
-        Log::Error("state dump: cannot write " + path);
+    text += "\n";
+    std::string why;
+    if (!OutputFile::Write(path, text, why)) {
+        Log::Error("state dump: cannot write " + path + ": " + why);
         return false;
     }
     return true;

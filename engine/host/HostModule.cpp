@@ -132,8 +132,12 @@ bool HostModule::SendMessage(const std::string& object, const std::string& metho
     return false;
 }
 
-void HostModule::BeginFrame(Runtime& rt) {
+void HostModule::BeginFrame(Runtime&) {
     if (desktop_) desktop_->Tick();
+    DeliverQueued();
+}
+
+void HostModule::DeliverQueued() {
     if (queue_.empty()) return;
     // Receivers may post again (or buy again) while handling one; those wait a frame.
     std::vector<Queued> due;
@@ -142,7 +146,7 @@ void HostModule::BeginFrame(Runtime& rt) {
         HostPurchaseResult r;
         r.message = q.message;
         r.paid = q.paid;
-        r.frame = rt.time().frameCount;
+        r.frame = rt_.time().frameCount;
         r.delivered = SendMessage(resultObject_, q.paid ? resultMethod_ : cancelMethod_, q.message);
         results_.push_back(std::move(r));
     }

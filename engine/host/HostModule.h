@@ -129,6 +129,10 @@ public:
 
     /// Delivers the queued results.
     void BeginFrame(Runtime& rt) override;
+    /// Delivers the queued results now, between frames: a page about to be hidden or closed
+    /// grants (and stores) a purchase the host has just confirmed rather than leave it for a
+    /// frame that may never come.
+    void DeliverQueued();
 
     // --- record of this process ------------------------------------------------------
     /// Names every method called on a host object, in order.

@@ -6,6 +6,7 @@
 #endif
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/prefs/PrefStore.h"
 
@@ -15,49 +16,112 @@ namespace {
 std::function<void()> g_pauseRequest;
 int g_persistStarted = 0;
 int g_persistFinished = 0;
+std::function<void()> g_refusedListener;
 #ifdef __EMSCRIPTEN__
-bool g_persistRunning = false;
-bool g_persistAgain = false;
+bool g_syncRunning = false;
+bool g_syncAgain = false;
+int g_writesInFlight = 0;
+bool g_refused = false;
+bool g_stopped = false;  ///< another tab plays on the saved progress now
 constexpr const char* kBrowserDataDir = "/ballstream";
 constexpr const char* kBrowserFontPath = "/fonts/ui.ttf";
 
-void StartPersist();
+void StartSync();
+void WriteStoreNow();
 #endif
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
 
+// The storage section's JavaScript, which the formatter would break.
+// clang-format off
+namespace {
+
+/// The page could not read the saved progress at start (IndexedDB refused): nothing may be
+/// copied over it, or the progress it still holds would be lost.
+bool StartReadFailed() {
+    return EM_ASM_INT({ return Module.storageUnreadable ? 1 : 0; }) != 0;
+}
+
+/// A copy to the browser's storage ended: a refusal (no IndexedDB, a full quota) is told once
+/// until a copy works again.
+void CopyEnded(bool ok) {
+    if (ok) {
+        g_refused = false;
+        return;
+    }
+    emscripten_log(EM_LOG_CONSOLE | EM_LOG_WARN, "storage: saving to the browser failed");
+    if (!g_refused && g_refusedListener) g_refusedListener();
+    g_refused = true;
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void bs_store_written(int ok) {
+    --g_writesInFlight;
+    CopyEnded(ok != 0);
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void bs_persist_done(int ok) {
     ++g_persistFinished;
-    g_persistRunning = false;
-    if (!ok) emscripten_log(EM_LOG_CONSOLE | EM_LOG_WARN, "storage: saving to the browser failed");
-    if (g_persistAgain) {
-        g_persistAgain = false;
-        StartPersist();
+    g_syncRunning = false;
+    CopyEnded(ok != 0);
+    if (g_syncAgain) {
+        g_syncAgain = false;
+        StartSync();
     }
 }
 
 namespace {
-void StartPersist() {
-    g_persistRunning = true;
-    ++g_persistStarted;
-    // IDBFS copies what changed in the mounted folder into IndexedDB, asynchronously.
-    // JavaScript, which the formatter would break.
-    // clang-format off
+
+/// The store file goes into IndexedDB at once, as one write of the record IDBFS keeps for it
+/// (its time, mode and bytes), in a transaction committed on the spot: a page closed a moment
+/// after a purchase has already handed the purchase to the browser.
+void WriteStoreNow() {
+    ++g_writesInFlight;
     EM_ASM({
-        FS.syncfs(false, function(err) {
+        // No comma outside parentheses here: the C preprocessor would cut the code there.
+        var dir = UTF8ToString($0);
+        var file = dir + "/" + UTF8ToString($1);
+        var db = IDBFS.dbs[dir];
+        function done(ok) { Module["_bs_store_written"](ok ? 1 : 0); }
+        var stat = null;
+        try { stat = FS.stat(file); } catch (e) {}
+        if (!stat) return done(true);  // nothing stored yet
+        if (!db) return done(false);
+        try {
+            var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+            tx.objectStore(IDBFS.DB_STORE_NAME).put(
+                { timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(file) }, file);
+            tx.oncomplete = function () { done(true); };
+            tx.onabort = function () { console.warn("storage: writing the store failed", tx.error); done(false); };
+            if (typeof tx.commit === "function") tx.commit();
+        } catch (e) {
+            console.warn("storage: writing the store failed", e);
+            done(false);
+        }
+    }, kBrowserDataDir, PrefStore::kFileName);
+}
+
+/// IDBFS copies the rest of the folder (and what was deleted from it) after the store file.
+void StartSync() {
+    g_syncRunning = true;
+    ++g_persistStarted;
+    EM_ASM({
+        FS.syncfs(false, function (err) {
             if (err) console.warn("storage: syncfs failed", err);
             Module["_bs_persist_done"](err ? 0 : 1);
         });
     });
-    // clang-format on
 }
+
 }  // namespace
 
 /// 1 when every copy to the browser's storage has finished and none waits (tests wait on it).
 extern "C" EMSCRIPTEN_KEEPALIVE int bs_storage_idle() {
-    return !g_persistRunning && !g_persistAgain ? 1 : 0;
+    return g_writesInFlight == 0 && !g_syncRunning && !g_syncAgain ? 1 : 0;
 }
+// clang-format on
 
 bool IsBrowser() {
     return true;
@@ -113,11 +177,21 @@ void Vibrate(int milliseconds) {
 }
 
 void PersistFiles() {
-    if (g_persistRunning) {
-        g_persistAgain = true;
+    if (StartReadFailed() || g_stopped) return;
+    WriteStoreNow();
+    if (g_syncRunning) {
+        g_syncAgain = true;
         return;
     }
-    StartPersist();
+    StartSync();
+}
+
+bool StorageRefused() {
+    return g_refused || StartReadFailed();
+}
+
+void StopPersisting() {
+    g_stopped = true;
 }
 
 void SendAnalyticsLine(const std::string& json) {
@@ -207,12 +281,20 @@ void SetRunPlaying(bool) {}
 void AskToKeepStorage() {}
 void Vibrate(int) {}
 void PersistFiles() {}
+void StopPersisting() {}
+bool StorageRefused() {
+    return false;
+}
 void SendAnalyticsLine(const std::string&) {}
 bool PagePay(float, const std::string&, const std::string&, const std::string&) {
     return false;
 }
 
 #endif
+
+void SetStorageRefusedListener(std::function<void()> listener) {
+    g_refusedListener = std::move(listener);
+}
 
 void SetPauseRequestHandler(std::function<void()> handler) {
     g_pauseRequest = std::move(handler);

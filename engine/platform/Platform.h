@@ -35,10 +35,25 @@ void SetPageLanguage(const std::string& code);
 /// Vibrates for `milliseconds` where the browser has a vibration call; nothing elsewhere.
 void Vibrate(int milliseconds);
 
-/// Browser: copies the data directory into the browser's persistent storage. Calls that come
-/// while a copy is running are merged into one more copy after it. Desktop: nothing (files
-/// are already on disk).
+/// Browser: copies the data directory into the browser's persistent storage: the store file
+/// at once, in one write of its own (so that a page closed a moment later keeps it), the rest
+/// of the folder after it (calls that come while that copy is running are merged into one
+/// more copy after it). Nothing is copied when the saved progress could not be read at start
+/// (it would be lost under a fresh store). Desktop: nothing (files are already on disk).
 void PersistFiles();
+
+/// Browser: this tab has given the saved progress up to another tab (one tab plays): what the
+/// browser's storage holds from now on is the other tab's, and nothing more is copied into it
+/// from here. Desktop: nothing.
+void StopPersisting();
+
+/// Browser: the browser's storage refuses the saved progress (it could not be read at start,
+/// or the last copy into it failed): what the game stores lives only as long as the page.
+/// Desktop: false.
+bool StorageRefused();
+/// Called when a copy into the browser's storage fails after working (once, until one works
+/// again), and not for a failure at start (StorageRefused tells that).
+void SetStorageRefusedListener(std::function<void()> listener);
 
 /// Browser: how many copies were started and finished; the page's tests wait on these.
 int persistStarted();

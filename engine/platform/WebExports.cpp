@@ -1,6 +1,6 @@
-// The functions the browser page calls (Module._bs_... / Module.ccall): the back key, and
-// read-only views of the running game for the page's tests (the state dump, where a widget
-// is on screen, the logical size of the view).
+// The functions the browser page calls (Module._bs_... / Module.ccall): the back key, the page
+// going out of sight, and read-only views of the running game for the page's tests (the state
+// dump, where a widget is on screen, the logical size of the view).
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -10,8 +10,10 @@
 #include "engine/app/App.h"
 #include "engine/app/StateDump.h"
 #include "engine/core/Runtime.h"
+#include "engine/host/HostModule.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UIHitTest.h"
 
@@ -26,6 +28,22 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void bs_back() {
     if (engine::InputModule* input = engine::Input::module())
         input->QueueKeyPress(engine::KeyCode::Escape);
+}
+
+/// The page is hidden or about to close (visibilitychange to hidden, pagehide): no frame may
+/// come again. A purchase the host has confirmed is granted now, and the store goes to the
+/// browser's storage at once.
+EMSCRIPTEN_KEEPALIVE void bs_page_hidden() {
+    if (engine::Runtime* rt = engine::Runtime::CurrentOrNull())
+        if (engine::HostModule* host = rt->GetModule<engine::HostModule>()) host->DeliverQueued();
+    engine::platform::PersistFiles();
+}
+
+/// Another tab takes the saved progress over (the page has stopped this tab's frames): what
+/// the host has confirmed is granted and saved at once, and then nothing more is written.
+EMSCRIPTEN_KEEPALIVE void bs_give_up() {
+    bs_page_hidden();
+    engine::platform::StopPersisting();
 }
 
 /// The state dump as JSON text ("{}" before the game runs).

@@ -41,6 +41,13 @@ public:
         PrefStore* s = Require("Transaction");
         return s ? s->Transaction(std::forward<Fn>(fn)) : false;
     }
+    /// A group that counts only once it is in the file (PrefStore::TransactionSaved): for the
+    /// uses of stored value. Without a store `fn` is not run and the result is false.
+    template <class Fn>
+    static bool TransactionSaved(Fn&& fn) {
+        PrefStore* s = Require("TransactionSaved");
+        return s ? s->TransactionSaved(std::forward<Fn>(fn)) : false;
+    }
 
 private:
     /// The current store, or nullptr after logging one error naming `operation`.

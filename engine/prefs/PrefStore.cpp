@@ -5,12 +5,15 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -119,6 +122,12 @@ std::string NotAPlainFile(const std::string& path) {
     if (!S_ISREG(st.st_mode)) return name + " is not a regular file";
     if (st.st_nlink > 1) return name + " has other names (a hard link)";
     return {};
+}
+
+/// The file system of `folder` has no room left for a file to grow.
+bool NoSpaceLeft(const std::string& folder) {
+    struct statvfs fs {};
+    return ::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0;
 }
 
 int Open(const std::string& path, int flags, sqlite3** db) {
@@ -233,6 +242,27 @@ struct PrefStore::FileCheck {
     std::string reason;
 };
 
+/// Rows read from a damaged file: each value as SQLite held it (its type kept).
+struct PrefStore::SalvagedRows {
+    struct Row {
+        std::string key;
+        std::string kind;
+        sqlite3_value* value = nullptr;
+    };
+    std::vector<Row> rows;
+    int lost = 0;  ///< rows known to be there (by their key) that could not be read
+    SalvagedRows() = default;
+    SalvagedRows(SalvagedRows&& o) noexcept : rows(std::move(o.rows)), lost(o.lost) {
+        o.rows.clear();
+    }
+    SalvagedRows(const SalvagedRows&) = delete;
+    SalvagedRows& operator=(const SalvagedRows&) = delete;
+    SalvagedRows& operator=(SalvagedRows&&) = delete;
+    ~SalvagedRows() {
+        for (Row& r : rows) sqlite3_value_free(r.value);
+    }
+};
+
 PrefStore::PrefStore(const std::string& dataDir) {
     OpenMemory();
     std::error_code ec;
@@ -240,6 +270,23 @@ PrefStore::PrefStore(const std::string& dataDir) {
     // The folder may itself be a link (the player's choice); the files in it never are.
     fs::path dir = fs::canonical(dataDir, ec);
     if (ec) dir = dataDir;
+    // One writer per folder: a second copy of the game must neither read a file that the
+    // first is changing nor write over what it stored.
+    lock_ = FolderLock::Take(dir.string());
+    if (lock_.inUse()) {
+        const std::string holder = lock_.holder().empty() ? "" : " (" + lock_.holder() + ")";
+        SetTrouble(StorageTrouble::InUse, "the data folder " + dir.string() +
+                                              " is in use by another copy of Ballstream" + holder);
+        Log::Error("prefs: " + troubleReason_ +
+                   "; it is left alone, nothing of it is read or written");
+        return;
+    }
+    if (!lock_.held()) {
+        SetTrouble(StorageTrouble::NotAFile, lock_.why());
+        Log::Error("prefs: the data folder " + dir.string() + " cannot be locked (" + lock_.why() +
+                   "); using an in-memory store, nothing will be saved");
+        return;
+    }
     OpenFile((dir / kFileName).string());
 }
 
@@ -359,16 +406,20 @@ void PrefStore::OpenFile(const std::string& file) {
         if (dest.empty()) {
             Log::Error("prefs: " + file + " is damaged (" + check.reason +
                        ") and cannot be moved aside; using an in-memory store");
+            // What can still be read from it is played with, in memory.
+            CarryOver(file, Salvage(file));
             return;
         }
         movedAside_ = dest;
         Log::Error("prefs: " + file + " is damaged (" + check.reason + "); moved it to " + dest +
-                   " and starting from defaults");
+                   " and starting a fresh file");
         const StorageTrouble damaged = trouble_;
         const std::string reason = troubleReason_;
+        SalvagedRows rows = Salvage(dest);
         OpenFile(file);
         // The fresh file's own trouble, if any, says more about what comes next.
         if (trouble_ == StorageTrouble::None) SetTrouble(damaged, reason);
+        CarryOver(dest, std::move(rows));
         return;
     }
     if (check.result == FileCheck::BadRows) SetAsideBadRows(db, !readOnly);
@@ -404,9 +455,13 @@ void PrefStore::OpenFile(const std::string& file) {
     if (readOnly) {
         fileStmts_.reset();
         CloseDb(db);
+        // A disk with no room left cannot even take the log beside the file: that is what
+        // the player is told of, not a read-only file.
         if (trouble_ == StorageTrouble::None)
-            SetTrouble(StorageTrouble::ReadOnly, file + ": " + readOnlyWhy);
+            SetTrouble(NoSpaceLeft(folder) ? StorageTrouble::DiskFull : StorageTrouble::ReadOnly,
+                       file + ": " + readOnlyWhy);
         Log::Error("prefs: " + file + " cannot be written (" + readOnlyWhy +
+                   (trouble_ == StorageTrouble::DiskFull ? ", the disk is full" : "") +
                    "); its values are read, changes are kept in memory only");
         return;
     }
@@ -492,6 +547,119 @@ PrefStore::FileCheck PrefStore::CheckFile(sqlite3* db) {
         out.reason = "wrong table shape: " + shape;
     }
     return out;
+}
+
+PrefStore::SalvagedRows PrefStore::Salvage(const std::string& file) {
+    SalvagedRows out;
+    sqlite3* db = nullptr;
+    int rc = Open(file, SQLITE_OPEN_READONLY, &db);
+    if (rc != SQLITE_OK) {
+        const std::string uri = "file:" + UriPath(file) + "?immutable=1";
+        rc = Open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &db);
+    }
+    if (rc != SQLITE_OK) return out;
+    // A file shorter than its header says (cut off) is otherwise refused as a whole; this
+    // connection only reads.
+    std::string ignored;
+    Exec(db, "PRAGMA writable_schema = ON", &ignored);
+    std::set<std::string, std::less<>> taken, known;
+    // A row is taken once, and only one the table's rules allow.
+    auto take = [&](const std::string& key, sqlite3_stmt* st, int kindCol, int valueCol) {
+        known.insert(key);
+        if (taken.count(key)) return;
+        const std::string kind = ColumnText(st, kindCol);
+        const int type = sqlite3_column_type(st, valueCol);
+        if ((kind != "int" && kind != "float" && kind != "string") || type == SQLITE_NULL) return;
+        taken.insert(key);
+        out.rows.push_back({key, kind, sqlite3_value_dup(sqlite3_column_value(st, valueCol))});
+    };
+    // The table in its own order, as far as its pages can be read; then every key its index
+    // knows, looked up one by one, so that rows beyond a broken page of either are found.
+    sqlite3_stmt* st = nullptr;
+    bool scanBroke = false;
+    sqlite3_int64 lastRowid = 0;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT key, kind, value, rowid FROM prefs NOT INDEXED ORDER BY rowid",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            take(ColumnText(st, 0), st, 1, 2);
+            lastRowid = sqlite3_column_int64(st, 3);
+        }
+        scanBroke = rc != SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    // A scan cut short by a page that cannot be read: each rowid is looked up on its own, as
+    // far as the file could hold rows (a lookup goes down the tree past the broken page).
+    st = nullptr;
+    if (scanBroke && sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs WHERE rowid = ?1",
+                                        -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_int64 pages = 0, pageSize = 0;
+        sqlite3_stmt* info = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT page_count, page_size FROM pragma_page_count, "
+                               "pragma_page_size",
+                               -1, &info, nullptr) == SQLITE_OK &&
+            sqlite3_step(info) == SQLITE_ROW) {
+            pages = sqlite3_column_int64(info, 0);
+            pageSize = sqlite3_column_int64(info, 1);
+        }
+        sqlite3_finalize(info);
+        std::error_code ec;
+        const auto bytes = fs::file_size(file, ec);
+        if (!ec && pageSize > 0)
+            pages = std::min(pages, static_cast<sqlite3_int64>(bytes) / pageSize + 1);
+        // A cell takes at least a few bytes: no more rows than that fit in the file's pages
+        // (the game's own store holds a few dozen).
+        constexpr sqlite3_int64 kMostLookups = 1 << 16;
+        const sqlite3_int64 last = std::min(kMostLookups, lastRowid + pages * (pageSize / 8 + 1));
+        for (sqlite3_int64 rowid = 1; rowid <= last; ++rowid) {
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, rowid);
+            if (sqlite3_step(st) == SQLITE_ROW) take(ColumnText(st, 0), st, 1, 2);
+        }
+    }
+    sqlite3_finalize(st);
+    std::vector<std::string> indexed;
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) indexed.push_back(ColumnText(st, 0));
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT kind, value FROM prefs WHERE key = ?1", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        for (const std::string& key : indexed) {
+            if (taken.count(key)) continue;
+            known.insert(key);
+            sqlite3_reset(st);
+            BindText(st, 1, key);
+            if (sqlite3_step(st) == SQLITE_ROW) take(key, st, 0, 1);
+        }
+    }
+    sqlite3_finalize(st);
+    CloseDb(db);
+    out.lost = static_cast<int>(known.size() - taken.size());
+    return out;
+}
+
+void PrefStore::CarryOver(const std::string& from, SalvagedRows rows) {
+    if (rows.rows.empty() && rows.lost == 0) return;
+    int carried = 0;
+    const bool stored = Transaction([&] {
+        for (const SalvagedRows::Row& r : rows.rows) {
+            const std::function<void(sqlite3_stmt*)> bind = [&](sqlite3_stmt* st) {
+                BindText(st, 1, r.key);
+                BindText(st, 2, r.kind);
+                sqlite3_bind_value(st, 3, r.value);
+            };
+            if (Change("write of", Op{Op::Upsert, r.key, &bind})) ++carried;
+        }
+    });
+    salvagedRows_ = stored ? carried : 0;
+    lostRows_ = rows.lost + static_cast<int>(rows.rows.size()) - salvagedRows_;
+    Log::Error("prefs: " + std::to_string(salvagedRows_) + " rows could still be read from " +
+               from + " and were kept; " + std::to_string(lostRows_) + " could not");
 }
 
 bool PrefStore::SetAsideBadRows(sqlite3* db, bool inFile) {
@@ -583,41 +751,156 @@ sqlite3_stmt* PrefStore::FindRow(std::string_view key) const {
     return nullptr;
 }
 
-std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+namespace {
+
+/// A stored value read as the kind `want`: the value itself when the row holds that kind, its
+/// nearest sound value when it holds another (1.0 as 1, "1500" as 1500, an integer past the
+/// 32-bit range as the nearest end of it), nothing when it holds no value of that kind.
+struct ReadValue {
+    std::variant<std::int32_t, float, std::string> value;
+    bool sound = false;      ///< a value could be read
+    bool converted = false;  ///< it is not what the row holds as its kind says
+};
+
+std::int32_t ClampToInt(double v) {
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    if (v <= lo) return std::numeric_limits<std::int32_t>::min();
+    if (v >= hi) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::nearbyint(v));  // halves to the even neighbour
+}
+
+std::int32_t ClampToInt(sqlite3_int64 v) {
+    if (v < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    if (v > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
+float ClampToFloat(double v) {
+    constexpr double hi = std::numeric_limits<float>::max();
+    return v >= hi    ? std::numeric_limits<float>::max()
+           : v <= -hi ? -std::numeric_limits<float>::max()
+                      : static_cast<float>(v);
+}
+
+/// A whole number or a decimal one written as text (spaces around it allowed): true with the
+/// number as an integer when it is one (clamped to 64 bits) or as a real otherwise.
+bool ParseNumber(const std::string& text, bool& isInteger, sqlite3_int64& i, double& d) {
+    const char* begin = text.c_str();
+    while (std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+    if (*begin == '\0') return false;
+    auto restIsSpace = [](const char* p) {
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        return *p == '\0';
+    };
+    char* end = nullptr;
+    errno = 0;
+    const long long asInt = std::strtoll(begin, &end, 10);
+    if (end != begin && restIsSpace(end)) {
+        isInteger = true;
+        i = asInt;  // strtoll saturates at the ends of its range (ERANGE)
+        return true;
+    }
+    errno = 0;
+    const double asReal = std::strtod(begin, &end);
+    if (end == begin || !restIsSpace(end) || std::isnan(asReal)) return false;
+    isInteger = false;
+    d = asReal;
+    return true;
+}
+
+ReadValue ReadAs(sqlite3_stmt* st, int kindCol, int valueCol, PrefKind want) {
+    ReadValue out;
+    const bool sameKind = ColumnText(st, kindCol) == PrefKindName(want);
+    const int type = sqlite3_column_type(st, valueCol);
+    bool isInteger = type == SQLITE_INTEGER;
+    sqlite3_int64 i = sqlite3_column_int64(st, valueCol);
+    double d = sqlite3_column_double(st, valueCol);
+    bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    if (type == SQLITE_TEXT && want != PrefKind::String)
+        number = ParseNumber(ColumnText(st, valueCol), isInteger, i, d);
+    switch (want) {
+        case PrefKind::Int:
+            if (!number) return out;
+            out.value = isInteger ? ClampToInt(i) : ClampToInt(d);
+            out.converted = !sameKind || !isInteger || type != SQLITE_INTEGER ||
+                            std::get<std::int32_t>(out.value) != i;
+            break;
+        case PrefKind::Float:
+            if (!number) return out;
+            out.value = ClampToFloat(isInteger ? static_cast<double>(i) : d);
+            out.converted = !sameKind || type == SQLITE_TEXT ||
+                            std::fabs(isInteger ? static_cast<double>(i) : d) >
+                                static_cast<double>(std::numeric_limits<float>::max());
+            break;
+        case PrefKind::String:
+            if (type == SQLITE_TEXT) {
+                out.value = ColumnText(st, valueCol);
+            } else if (type == SQLITE_INTEGER) {
+                out.value = std::to_string(i);
+            } else if (type == SQLITE_FLOAT) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.15g", d);
+                out.value = std::string(buf);
+            } else {
+                return out;
+            }
+            out.converted = !sameKind || type != SQLITE_TEXT;
+            break;
+    }
+    out.sound = true;
+    return out;
+}
+
+/// How a stored value appears in a log line: its type and, for a short one, itself.
+std::string Describe(sqlite3_stmt* st, int kindCol, int valueCol) {
+    const char* type = sqlite3_column_type(st, valueCol) == SQLITE_INTEGER ? "an integer"
+                       : sqlite3_column_type(st, valueCol) == SQLITE_FLOAT ? "a real"
+                       : sqlite3_column_type(st, valueCol) == SQLITE_TEXT  ? "a text"
+                                                                           : "a blob";
+    std::string value;
+    if (sqlite3_column_type(st, valueCol) != SQLITE_BLOB) {
+        value = ColumnText(st, valueCol);
+        if (value.size() > 40) value = value.substr(0, 40) + "…";
+        value = " (" + value + ")";
+    }
+    return "a \"" + ColumnText(st, kindCol) + "\" row holding " + type + value;
+}
+
+}  // namespace
+
+template <class T>
+T PrefStore::Read(std::string_view key, PrefKind want, T defaultValue) const {
     sqlite3_stmt* st = FindRow(key);
     if (!st) return defaultValue;
     ResetOnExit reset{st};
-    if (ColumnText(st, 0) != "int") return defaultValue;
-    if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
-        sqlite3_int64 v = sqlite3_column_int64(st, 1);
-        if (v >= std::numeric_limits<std::int32_t>::min() &&
-            v <= std::numeric_limits<std::int32_t>::max())
-            return static_cast<std::int32_t>(v);
+    const ReadValue got = ReadAs(st, 0, 1, want);
+    if (got.sound && !got.converted) return std::get<T>(got.value);
+    // Once for each key: a value read on every frame must not fill the log.
+    if (warned_.find(key) == warned_.end()) {
+        warned_.emplace(key);
+        if (got.sound)
+            Log::Warning("prefs: " + Str(key) + " is " + Describe(st, 0, 1) + ", read as the " +
+                         PrefKindName(want) + " value nearest to it");
+        else
+            Log::Warning("prefs: " + Str(key) + " is " + Describe(st, 0, 1) + ", which holds no " +
+                         PrefKindName(want) + " value; reading the default");
     }
-    Log::Warning("prefs: " + Str(key) + " holds a broken int value, reading the default");
-    return defaultValue;
+    return got.sound ? std::get<T>(got.value) : defaultValue;
+}
+
+std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    return Read<std::int32_t>(key, PrefKind::Int, defaultValue);
 }
 
 float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
-    sqlite3_stmt* st = FindRow(key);
-    if (!st) return defaultValue;
-    ResetOnExit reset{st};
-    if (ColumnText(st, 0) != "float") return defaultValue;
-    int type = sqlite3_column_type(st, 1);
-    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
-        return static_cast<float>(sqlite3_column_double(st, 1));
-    Log::Warning("prefs: " + Str(key) + " holds a broken float value, reading the default");
-    return defaultValue;
+    return Read<float>(key, PrefKind::Float, defaultValue);
 }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    sqlite3_stmt* st = FindRow(key);
-    if (!st) return Str(defaultValue);
-    ResetOnExit reset{st};
-    if (ColumnText(st, 0) != "string") return Str(defaultValue);
-    if (sqlite3_column_type(st, 1) == SQLITE_TEXT) return ColumnText(st, 1);
-    Log::Warning("prefs: " + Str(key) + " holds a broken string value, reading the default");
-    return Str(defaultValue);
+    return Read<std::string>(key, PrefKind::String, Str(defaultValue));
 }
 
 bool PrefStore::HasKey(std::string_view key) const {
@@ -663,6 +946,11 @@ bool PrefStore::Change(const char* what, const Op& op) {
     // that missed earlier changes gets this one with them when it catches up.
     const bool toFile = file_ && fileStmts_ && !behind() && (!inGroup || fileInGroup_);
     bool missed = file_ != nullptr && !toFile;
+    if (inGroup && savedGroup_ && !toFile) {
+        // The group must be in the file, which it left on the way: the group is undone.
+        NoteWriteFailure(what, op.key, "the file missed an earlier change of this group");
+        return false;
+    }
     if (toFile) {
         const int rc = Apply(file_, *fileStmts_, op);
         if (rc != SQLITE_OK && IsRefusal(rc)) {
@@ -672,6 +960,10 @@ bool PrefStore::Change(const char* what, const Op& op) {
         if (rc != SQLITE_OK) {
             missed = true;
             FallBehind(rc, std::string(what) + " " + Str(op.key) + ": " + sqlite3_errmsg(file_));
+            if (inGroup && savedGroup_) {
+                NoteWriteFailure(what, op.key, troubleReason_);
+                return false;
+            }
         }
     }
     const int rc = Apply(db_, *stmts_, op);
@@ -813,7 +1105,87 @@ bool PrefStore::DeleteAll() {
 }
 
 void PrefStore::Committed() {
+    ++commitCount_;
     if (commitListener_) commitListener_();
+}
+
+bool PrefStore::CatchUpNow() {
+    if (!CatchUp()) return false;
+    Committed();
+    return true;
+}
+
+void PrefStore::ForgetGroup() {
+    // The file holds what it held before the group (it held everything then): the group's
+    // changes no longer wait for it once the copy has rolled them back too.
+    dirty_.clear();
+    dirtyAll_ = false;
+    groupKeys_.clear();
+    groupAll_ = false;
+}
+
+bool PrefStore::ProbeCommit() {
+    std::string why;
+    // Setting the header's user version to what it is writes the first page and touches no
+    // row (no trigger of a row runs): a full disk or a failing device says so now.
+    int version = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(file_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    const bool ok = Exec(file_, "BEGIN IMMEDIATE", &why) &&
+                    Exec(file_, "PRAGMA user_version = " + std::to_string(version), &why) &&
+                    Exec(file_, "COMMIT", &why);
+    if (ok) {
+        // A write that failed earlier goes through again: the trouble is over.
+        if (trouble_ == StorageTrouble::DiskFull || trouble_ == StorageTrouble::WriteFailed)
+            SetTrouble(StorageTrouble::None, {});
+        return true;
+    }
+    const int rc = sqlite3_extended_errcode(file_);
+    std::string ignored;
+    if (!sqlite3_get_autocommit(file_)) Exec(file_, "ROLLBACK", &ignored);
+    const bool first =
+        trouble_ != StorageTrouble::DiskFull && trouble_ != StorageTrouble::WriteFailed;
+    const StorageTrouble kind =
+        (rc & 0xff) == SQLITE_FULL ? StorageTrouble::DiskFull : StorageTrouble::WriteFailed;
+    SetTrouble(kind, "commit: " + why);
+    if (first) {
+        Log::Error("prefs: cannot write " + path_ + " (" + why + ")");
+        if (troubleListener_) troubleListener_(kind);
+    }
+    return false;
+}
+
+bool PrefStore::CanSave(const std::vector<PrefEntry>& writes) {
+    if (!file_ || !fileStmts_ || !levelFailed_.empty()) return false;
+    if (behind() && !CatchUpNow()) return false;
+    if (!ProbeCommit()) return false;
+    if (writes.empty()) return true;
+    std::string why;
+    if (!Exec(file_, "BEGIN IMMEDIATE", &why)) return false;
+    bool ok = true;
+    for (const PrefEntry& e : writes) {
+        const std::function<void(sqlite3_stmt*)> bind = [&](sqlite3_stmt* st) {
+            BindText(st, 1, e.key);
+            sqlite3_bind_text(st, 2, PrefKindName(e.kind), -1, SQLITE_STATIC);
+            if (const auto* i = std::get_if<std::int32_t>(&e.value))
+                sqlite3_bind_int(st, 3, *i);
+            else if (const auto* f = std::get_if<float>(&e.value))
+                sqlite3_bind_double(st, 3, static_cast<double>(*f));
+            else
+                BindText(st, 3, std::get<std::string>(e.value));
+        };
+        if (Apply(file_, *fileStmts_, Op{Op::Upsert, e.key, &bind}) != SQLITE_OK) {
+            Log::Warning("prefs: the file would not take " + e.key + ": " + sqlite3_errmsg(file_));
+            ok = false;
+            break;
+        }
+    }
+    std::string ignored;
+    if (!sqlite3_get_autocommit(file_)) Exec(file_, "ROLLBACK", &ignored);
+    return ok;
 }
 
 bool PrefStore::Checkpoint() {
@@ -834,12 +1206,23 @@ bool PrefStore::Flush() {
     return Checkpoint() && !behind();
 }
 
-bool PrefStore::BeginLevel() {
+bool PrefStore::BeginLevel(bool saved) {
     if (!db_) {
         Log::Error("prefs: no store, transaction not run");
         return false;
     }
     const size_t depth = levelFailed_.size();
+    if (saved) {
+        // Only a file that holds everything the memory holds can take a group that must be in
+        // it: what waits goes first.
+        const bool ready =
+            depth == 0 ? file_ && fileStmts_ && (!behind() || CatchUpNow()) : fileInGroup_;
+        if (!ready) {
+            Log::Error(std::string("prefs: a change that must be saved is not made: ") +
+                       (file_ ? troubleReason_ : std::string("no file takes changes")));
+            return false;
+        }
+    }
     const std::string sql =
         depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT bs_level_" + std::to_string(depth);
     if (!Exec(db_, depth == 0 ? "BEGIN" : sql)) return false;
@@ -847,16 +1230,23 @@ bool PrefStore::BeginLevel() {
         groupKeys_.clear();
         groupAll_ = false;
         fileInGroup_ = false;
+        savedGroup_ = saved;
         if (file_ && fileStmts_ && !behind()) {
             std::string why;
             fileInGroup_ = Exec(file_, sql, &why);
             if (!fileInGroup_) FallBehind(sqlite3_extended_errcode(file_), "transaction: " + why);
+        }
+        if (saved && !fileInGroup_) {
+            Exec(db_, "ROLLBACK");
+            ForgetGroup();
+            return false;
         }
     } else if (fileInGroup_) {
         std::string why;
         if (!Exec(file_, sql, &why))
             FallBehind(sqlite3_extended_errcode(file_), "transaction: " + why);
     }
+    if (saved) savedGroup_ = true;
     levelFailed_.push_back(false);
     return true;
 }
@@ -876,20 +1266,28 @@ bool PrefStore::EndLevel(bool ok) {
         return ok;
     }
     // The outermost level: the file decides first, then the copy follows it.
+    const bool saved = savedGroup_;
+    // A group that must be saved and lost the file on the way (a write failed) is undone.
+    if (saved && !fileInGroup_) ok = false;
     if (fileInGroup_) {
         fileInGroup_ = false;
         if (sqlite3_get_autocommit(file_)) {
             // SQLite already rolled the file's transaction back (an I/O error can): the
             // group waits in memory like any missed change.
             if (ok) FallBehind(SQLITE_IOERR, "the transaction was rolled back by SQLite");
+            if (saved) ok = false;
         } else if (!ok) {
             Exec(file_, "ROLLBACK");
         } else {
             std::string why;
-            if (!Exec(file_, "COMMIT", &why))
+            if (!Exec(file_, "COMMIT", &why)) {
                 FallBehind(sqlite3_extended_errcode(file_), "commit: " + why);
+                if (saved) ok = false;
+            }
         }
     }
+    if (saved && !ok) ForgetGroup();
+    savedGroup_ = false;
     const bool committed = ok ? Exec(db_, "COMMIT") : false;
     if (!committed && !sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
     groupKeys_.clear();
@@ -913,23 +1311,15 @@ std::vector<PrefEntry> PrefStore::AllValues() const {
         PrefEntry e;
         e.key = ColumnText(st, 0);
         const std::string kind = ColumnText(st, 1);
-        const int type = sqlite3_column_type(st, 2);
-        const sqlite3_int64 i = sqlite3_column_int64(st, 2);
-        if (kind == "int" && type == SQLITE_INTEGER &&
-            i >= std::numeric_limits<std::int32_t>::min() &&
-            i <= std::numeric_limits<std::int32_t>::max()) {
-            e.kind = PrefKind::Int;
-            e.value = static_cast<std::int32_t>(i);
-        } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            e.kind = PrefKind::Float;
-            e.value = static_cast<float>(sqlite3_column_double(st, 2));
-        } else if (kind == "string" && type == SQLITE_TEXT) {
-            e.kind = PrefKind::String;
-            e.value = ColumnText(st, 2);
-        } else {
+        e.kind = kind == "float"    ? PrefKind::Float
+                 : kind == "string" ? PrefKind::String
+                                    : PrefKind::Int;
+        const ReadValue got = ReadAs(st, 1, 2, e.kind);
+        if (!got.sound) {
             Log::Warning("prefs: " + e.key + " holds a broken " + kind + " value, left out");
             continue;
         }
+        e.value = got.value;
         out.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) Log::Error(std::string("prefs: listing failed: ") + sqlite3_errmsg(db_));

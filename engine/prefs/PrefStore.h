@@ -9,7 +9,10 @@
 //         value NOT NULL)
 //
 // An "int" row holds an integer (32-bit range), a "float" row a real (or an integer), a
-// "string" row text. Anything else found in a row reads as the caller's default.
+// "string" row text. A value of another type (a tool's or an older game's) reads as its
+// nearest sound value: 1.0 as 1, "1500" as 1500, an integer past the 32-bit range as the
+// nearest end of it, 42 as "42", with one warning a key; one that holds no value of the
+// kind asked for (a word asked for as a number, a blob) reads as the caller's default.
 //
 // The values live in memory, in a copy of the table that every read is answered from; every
 // change goes to the file first (which may refuse it, and then nothing changes) and then to
@@ -34,8 +37,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include "engine/platform/FolderLock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -56,6 +62,7 @@ enum class StorageTrouble {
     NotAFile,     ///< a link or no regular file under its name: left alone, changes in memory
     DiskFull,     ///< a write failed for want of space: kept in memory, retried at each change
     WriteFailed,  ///< a write failed otherwise (an I/O error): the same
+    InUse,        ///< another copy of the game holds the data folder: left alone, nothing read
 };
 
 /// One stored value, as AllValues() lists it.
@@ -75,12 +82,14 @@ public:
     /// The store file's name inside the data directory.
     static constexpr const char* kFileName = "prefs.sqlite";
 
-    /// Opens `dataDir`/prefs.sqlite, creating the directory and the file when missing.
-    /// Never throws. A file that is not a database, fails its quick check or holds a
-    /// `prefs` table of another shape is renamed to "prefs.sqlite.damaged-YYYYMMDD-HHMMSS"
-    /// (its -wal and -shm files with it), one error line names both paths, and a fresh file
-    /// is started. Any other trouble keeps the file where it is (see the top of this file);
-    /// trouble() tells what happened, with an error line.
+    /// Opens `dataDir`/prefs.sqlite, creating the directory and the file when missing, after
+    /// taking the folder's lock (FolderLock), held until the store is destroyed: a folder that
+    /// another copy of the game holds is left alone (trouble() is InUse, nothing is read or
+    /// written, the store lives in memory). Never throws. A file that is not a database, fails its
+    /// quick check or holds a `prefs` table of another shape is renamed to
+    /// "prefs.sqlite.damaged-YYYYMMDD-HHMMSS" (its -wal and -shm files with it), one error line
+    /// names both paths, and a fresh file is started. Any other trouble keeps the file where it is
+    /// (see the top of this file); trouble() tells what happened, with an error line.
     explicit PrefStore(const std::string& dataDir);
     /// A store that lives in memory only: nothing survives the process.
     PrefStore();
@@ -88,7 +97,8 @@ public:
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
 
-    /// The value under `key`, or `defaultValue` when the key is absent or holds another kind.
+    /// The value under `key`, or `defaultValue` when the key is absent or holds nothing that
+    /// reads as the kind asked for (see the top of this file for values of another kind).
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
@@ -123,20 +133,23 @@ public:
     /// savepoint, rolled back alone when it fails; the outer group decides on its own.
     template <class Fn>
     bool Transaction(Fn&& fn) {
-        if (!BeginLevel()) return false;
-        bool ok = true;
-        try {
-            if constexpr (std::is_same_v<std::invoke_result_t<Fn&>, bool>) {
-                ok = fn();
-            } else {
-                fn();
-            }
-        } catch (...) {
-            EndLevel(false);
-            throw;
-        }
-        return EndLevel(ok);
+        return Run(std::forward<Fn>(fn), false);
     }
+    /// Transaction() for a use of stored value (a credit spent, stars paid, a grant): the
+    /// group counts only once it is in the file. When the file cannot take it (there is none,
+    /// it is read-only, it misses earlier changes it cannot take now, a write or the commit
+    /// fails) nothing changes, in memory either, and the result is false: memory never runs
+    /// ahead of what is stored. Inside another transaction it makes the whole group one that
+    /// counts only in the file.
+    template <class Fn>
+    bool TransactionSaved(Fn&& fn) {
+        return Run(std::forward<Fn>(fn), true);
+    }
+    /// True when the file would take these values now: it catches up with what waits, takes a
+    /// commit (a write that changes nothing), and takes each of the writes (tried, and rolled
+    /// back: a trigger or a constraint may refuse one key). False for a store without a file.
+    /// Nothing is changed; an outright failure is storage trouble as a failed write is.
+    bool CanSave(const std::vector<PrefEntry>& writes = {});
     /// How deep the transactions currently open are nested (0 outside any).
     int transactionDepth() const { return static_cast<int>(levelFailed_.size()); }
 
@@ -152,6 +165,9 @@ public:
     void SetCommitListener(std::function<void()> listener) {
         commitListener_ = std::move(listener);
     }
+    /// How many changes have become durable so far (the commit listener's calls): lets a part
+    /// that waits for the file to take writes again notice that it does.
+    int commitCount() const { return commitCount_; }
 
     /// The file that takes the changes, or an empty string when none does (the store lives
     /// in memory, perhaps with values read from a file it cannot write).
@@ -172,10 +188,15 @@ public:
     bool saved() const { return persistent() && !behind(); }
     /// Rows moved to prefs_set_aside (or, with a read-only file, left out) at opening.
     int setAsideRows() const { return setAsideRows_; }
+    /// Of a damaged file moved aside at opening: the rows that could still be read and were
+    /// carried into the fresh store, and the rows known to be there that could not.
+    int salvagedRows() const { return salvagedRows_; }
+    int lostRows() const { return lostRows_; }
 
 private:
     struct Statements;
     struct FileCheck;
+    struct SalvagedRows;
     /// One change: an upsert (`bind` fills key, kind and value), a delete of `key`, or a
     /// delete of every key.
     struct Op {
@@ -187,6 +208,10 @@ private:
     void OpenFile(const std::string& file);
     FileCheck CheckFile(sqlite3* db);
     bool SetAsideBadRows(sqlite3* db, bool inFile);
+    /// Every row of a damaged `file` that can still be read, and how many known rows cannot.
+    SalvagedRows Salvage(const std::string& file);
+    /// Stores the rows read from the damaged file `from` in this store, in one transaction.
+    void CarryOver(const std::string& from, SalvagedRows rows);
     bool CopyIntoMemory(sqlite3* from);
     bool OpenMemory();
     void Close();
@@ -197,6 +222,10 @@ private:
     /// Runs `op` on `db` with its statements: SQLite's result code.
     int Apply(sqlite3* db, const Statements& st, const Op& op);
     sqlite3_stmt* FindRow(std::string_view key) const;
+    /// The value under `key` as the kind `want` (its nearest sound value when the row holds
+    /// another type), or `defaultValue`; a value not of its own kind is logged once a key.
+    template <class T>
+    T Read(std::string_view key, PrefKind want, T defaultValue) const;
     void NoteWriteFailure(const char* what, std::string_view key, const std::string& why);
 
     bool behind() const { return dirtyAll_ || !dirty_.empty(); }
@@ -205,14 +234,38 @@ private:
     void FallBehind(int rc, const std::string& why);
     /// Writes every waiting change to the file in one transaction; true when it took them.
     bool CatchUp();
+    /// CatchUp outside any transaction, and what took them told as a commit.
+    bool CatchUpNow();
+    /// A group that had to be saved failed: its changes are rolled back, nothing waits.
+    void ForgetGroup();
 
     bool Exec(sqlite3* db, const std::string& sql, std::string* why = nullptr);
-    bool BeginLevel();
+    template <class Fn>
+    bool Run(Fn&& fn, bool saved) {
+        if (!BeginLevel(saved)) return false;
+        bool ok = true;
+        try {
+            if constexpr (std::is_same_v<std::invoke_result_t<Fn&>, bool>) {
+                ok = fn();
+            } else {
+                fn();
+            }
+        } catch (...) {
+            EndLevel(false);
+            throw;
+        }
+        return EndLevel(ok);
+    }
+    /// Opens a level; `saved`: the group counts only in the file (TransactionSaved).
+    bool BeginLevel(bool saved);
     bool EndLevel(bool ok);
+    /// A write that changes nothing, committed: whether the file takes a commit now.
+    bool ProbeCommit();
     bool Checkpoint();
     /// A change outside any transaction, or an outermost commit, is now durable.
     void Committed();
 
+    FolderLock lock_;          ///< one writer per data folder
     sqlite3* db_ = nullptr;    ///< the values, in memory
     sqlite3* file_ = nullptr;  ///< the file that takes the changes, or null
     std::unique_ptr<Statements> stmts_, fileStmts_;
@@ -222,6 +275,8 @@ private:
     std::string troubleReason_;
     std::function<void(StorageTrouble)> troubleListener_;
     int setAsideRows_ = 0;
+    int salvagedRows_ = 0;
+    int lostRows_ = 0;
     std::vector<bool> levelFailed_;                 ///< one entry per open transaction level
     bool fileInGroup_ = false;                      ///< the file holds the open group's levels too
     std::set<std::string, std::less<>> dirty_;      ///< keys whose change the file has not taken
@@ -229,8 +284,11 @@ private:
     std::set<std::string, std::less<>> groupKeys_;  ///< keys the open group changed
     bool groupAll_ = false;                         ///< the open group deleted every key
     bool flushPending_ = false;
+    bool savedGroup_ = false;  ///< the open group counts only once it is in the file
     int flushCount_ = 0;
+    int commitCount_ = 0;
     std::function<void()> commitListener_;
+    mutable std::set<std::string, std::less<>> warned_;  ///< keys whose odd value was logged
 };
 
 }  // namespace engine

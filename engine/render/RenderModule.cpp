@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputModule.h"
+#include "engine/platform/OutputFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/ImmediateGui.h"
@@ -549,6 +551,37 @@ void RenderModule::Render(Runtime& rt) {
     if (window_) SDL_RenderPresent(renderer_);
 }
 
+namespace {
+
+/// `surface` as the bytes of a PNG file, made in memory.
+bool EncodePng(SDL_Surface* surface, std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* ops) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(ops->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* ops, Sint64, int whence) -> Sint64 {
+        // Only asked where the end is: the encoder appends.
+        if (whence != RW_SEEK_CUR && whence != RW_SEEK_END) return -1;
+        return static_cast<Sint64>(static_cast<std::string*>(ops->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ops, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(ops->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* ops) -> int {
+        SDL_FreeRW(ops);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, rw, 1) == 0;
+}
+
+}  // namespace
+
 bool RenderModule::SaveScreenshot(const std::string& pngPath) {
     if (!renderer_) {
         Log::Error("no renderer: cannot save " + pngPath);
@@ -569,8 +602,13 @@ bool RenderModule::SaveScreenshot(const std::string& pngPath) {
             shot = nullptr;
         }
     }
-    bool ok = shot && IMG_SavePNG(shot, pngPath.c_str()) == 0;
-    if (!ok) Log::Error("cannot save the screenshot " + pngPath + ": " + SDL_GetError());
+    // The picture is made in memory and written whole: a disk that fills on the way is an
+    // error, never a cut file.
+    std::string png, why;
+    bool ok = shot && EncodePng(shot, png);
+    if (!ok) why = SDL_GetError();
+    if (ok) ok = OutputFile::Write(pngPath, png, why);
+    if (!ok) Log::Error("cannot save the screenshot " + pngPath + ": " + why);
     if (shot && shot != target_) SDL_FreeSurface(shot);
     return ok;
 }

@@ -32,6 +32,8 @@ struct NoticeText {
     /// What the notice is known as to a game that speaks several languages ("storage.damaged"):
     /// its words source (SetWordsSource) finds the player's words by it. Empty: none.
     std::string key = {};
+    /// What fills the "{0}", "{1}" ... of the words found by `key` (counts, names).
+    std::vector<std::string> args = {};
 };
 
 class NoticeModule : public Module {

@@ -37,6 +37,13 @@ struct QLanguageKey {
     inline static const std::string ReviveCountdown = "revive.countdown";
     inline static const std::string ReviveWaiting = "revive.waiting";
     inline static const std::string QuitAgain = "quit.again";
+    inline static const std::string QuitSaved = "quit.saved";
+    inline static const std::string QuitUnsaved = "quit.unsaved";
+    inline static const std::string QuitNotKept = "quit.notKept";
+    inline static const std::string QuitCancel = "quit.cancel";
+    inline static const std::string QuitConfirm = "quit.confirm";
+    inline static const std::string QuitWait = "quit.wait";
+    inline static const std::string QuitAnyway = "quit.anyway";
 
     // The host's payment question (the desktop's overlay; the page has its own copy).
     inline static const std::string HostTitle = "host.title";
@@ -56,10 +63,12 @@ struct QLanguageKey {
 
     /// Every key above (the product and notice keys excepted), for the completeness check.
     static std::vector<std::string> All() {
-        return {NumThousand,  NumMillion, NumBillion,   NumDecimal,         Price,
-                SkinUse,      SkinInUse,  SignInDone,   SignInFetchingTime, SignInUnknownTime,
-                UsingBall,    UsingSkin,  BuffIce,      BuffSpeed,          BuffFirePower,
-                ReviveButton, ReviveFree, RevivePaid,   ReviveCountdown,    ReviveWaiting,
-                QuitAgain,    HostTitle,  HostQuestion, HostConfirm,        HostCancel};
+        return {NumThousand,  NumMillion, NumBillion,  NumDecimal,         Price,
+                SkinUse,      SkinInUse,  SignInDone,  SignInFetchingTime, SignInUnknownTime,
+                UsingBall,    UsingSkin,  BuffIce,     BuffSpeed,          BuffFirePower,
+                ReviveButton, ReviveFree, RevivePaid,  ReviveCountdown,    ReviveWaiting,
+                QuitAgain,    QuitSaved,  QuitUnsaved, QuitNotKept,        QuitCancel,
+                QuitConfirm,  QuitWait,   QuitAnyway,  HostTitle,          HostQuestion,
+                HostConfirm,  HostCancel};
     }
 };

@@ -28,7 +28,7 @@ ButtonLook CaptureLook(engine::Button* btn) {
     return look;
 }
 
-void ShowInteractable(engine::Button* btn, bool on, const ButtonLook& look) {
+void ShowGreyed(engine::Button* btn, bool on, const ButtonLook& look) {
     if (!btn) return;
     btn->interactable = on;
     for (const auto& [ref, original] : look.tints) {
@@ -38,6 +38,15 @@ void ShowInteractable(engine::Button* btn, bool on, const ButtonLook& look) {
         img->SetColor(on ? original : engine::Color(l * 0.75f, l * 0.78f, l * 0.88f, original.a));
         img->SetMaterial(on ? "" : engine::kGrayMaterial);
     }
+    for (const auto& ref : look.live)
+        if (engine::GameObject* go = ref.get()) go->SetActive(true);
+    for (const auto& ref : look.done)
+        if (engine::GameObject* go = ref.get()) go->SetActive(false);
+}
+
+void ShowInteractable(engine::Button* btn, bool on, const ButtonLook& look) {
+    if (!btn) return;
+    ShowGreyed(btn, on, look);
     for (const auto& ref : look.live)
         if (engine::GameObject* go = ref.get()) go->SetActive(on);
     for (const auto& ref : look.done)

@@ -32,3 +32,6 @@ ButtonLook CaptureLook(engine::Button* btn);
 /// to their grey, its pictures take the grey material and its "Done" parts replace its "Live"
 /// ones; `look` gives everything back.
 void ShowInteractable(engine::Button* btn, bool on, const ButtonLook& look);
+/// The same, but the button keeps its "Live" parts: it is not used up, it cannot be pressed
+/// for now (a purchase the store could not keep).
+void ShowGreyed(engine::Button* btn, bool on, const ButtonLook& look);

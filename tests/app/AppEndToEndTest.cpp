@@ -66,6 +66,28 @@ protected:
         return ss.str();
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    /// Runs the binary headless with `args` as a player who may not write the data folder
+    /// ("nobody", whom the permission bits bind where root is not bound); the dump goes to
+    /// out/s.json. The exit code, or -1.
+    int RunOnAReadOnlyStore(const std::string& args) {
+        fs::permissions(dir_, fs::perms::all);
+        fs::permissions(dir_ / "data", fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+        const std::string asPlayer =
+            geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        fs::create_directories(dir_ / "out");
+        fs::permissions(dir_ / "out", fs::perms::all);
+        for (const auto& e : fs::directory_iterator(dir_ / "out"))
+            fs::permissions(e.path(), fs::perms::all);
+        const std::string cmd =
+            "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + asPlayer + "'" + BALLSTREAM_EXE +
+            "' --headless --data-dir '" + (dir_ / "data").string() + "' --dump-state '" +
+            (dir_ / "out" / "s.json").string() + "' " + args + " >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        fs::permissions(dir_ / "data", fs::perms::owner_all);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     nlohmann::json Dump() const { return nlohmann::json::parse(Read(dir_ / "s.json")); }
     void WriteScript(const std::string& text) { std::ofstream(dir_ / "script.jsonl") << text; }
 
@@ -219,12 +241,54 @@ TEST_F(AppEndToEndTest, FailuresEndWithANonZeroCodeAndAClearMessage) {
         {"tap on nothing", "{\"at\": 0.5, \"tap\": \"btnNowhere\"}\n",
          "--headless --seconds 1 --script '" + Path("script.jsonl") + "'",
          "script.jsonl:1: tap: no active widget named \"btnNowhere\""},
+        // A device whose every write fails for want of space, as a full disk's do.
+        {"screenshot to a full disk", "", "--headless --frames 1 --screenshot /dev/full",
+         "cannot save the screenshot /dev/full"},
+        {"dump to a full disk", "", "--headless --frames 1 --dump-state /dev/full",
+         "cannot write the state dump /dev/full"},
     };
     for (const Case& c : cases) {
         if (!c.script.empty()) WriteScript(c.script);
         EXPECT_NE(Run(c.args), 0) << c.what;
         EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.what << ":\n" << stderrText;
     }
+}
+
+TEST_F(AppEndToEndTest, AScreenshotOrDumpThatDoesNotFitLeavesNoPartOfItselfBehind) {
+    // A small file system, nearly full, in a mount namespace of the run's own.
+    fs::create_directories(dir_ / "small");
+    const std::string small = Path("small");
+    const std::string cmd =
+        "unshare -m sh -c \"mount -t tmpfs -o size=64k tmpfs '" + small +
+        "' || exit 77; head -c 65536 /dev/zero > '" + small +
+        "/filler'; SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + BALLSTREAM_EXE +
+        "' --data-dir '" + Path("data") + "' --headless --frames 1 --screenshot '" + small +
+        "/shot.png' --dump-state '" + small + "/s.json' 2>'" + Path("err.txt") +
+        "'; code=\\$?; ls '" + small + "' > '" + Path("left.txt") + "'; exit \\$code\"";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mounts on this machine";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = Read(dir_ / "err.txt");
+    EXPECT_NE(err.find("cannot save the screenshot"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot write the state dump"), std::string::npos) << err;
+    EXPECT_EQ(Read(dir_ / "left.txt"), "filler\n");  // neither a cut picture nor an empty dump
+}
+
+TEST_F(AppEndToEndTest, ADataDirInUseByAnotherCopyIsAClearErrorAndIsLeftAlone) {
+    const std::string before = Read(dir_ / "data" / "prefs.sqlite");
+    {
+        engine::PrefStore playing((dir_ / "data").string());  // the first copy
+        ASSERT_TRUE(playing.persistent());
+        EXPECT_EQ(Run("--headless --seconds 2 --dump-state '" + Path("s.json") + "'"), 1);
+    }
+    EXPECT_NE(stderrText.find("is in use by another copy of Ballstream (process " +
+                              std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_NE(stderrText.find("--data-dir"), std::string::npos);
+    EXPECT_EQ(Read(dir_ / "data" / "prefs.sqlite"), before);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "analytics.jsonl"));
 }
 
 TEST_F(AppEndToEndTest, HelpListsEveryOption) {
@@ -337,25 +401,28 @@ TEST_F(AppEndToEndTest, StorageTroubleIsToldOnceOnScreenAndLinksAreNeverWrittenT
 }
 
 TEST_F(AppEndToEndTest, AReadOnlyStoreIsReadAndThePlayerIsTold) {
-    // The player "nobody" cannot write the folder the file lies in (root could).
-    fs::permissions(dir_, fs::perms::all);
-    fs::permissions(dir_ / "data", fs::perms::owner_all | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read |
-                                       fs::perms::others_exec);
-    const std::string asPlayer =
-        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    fs::create_directories(dir_ / "out");
-    fs::permissions(dir_ / "out", fs::perms::all);
-    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + asPlayer + "'" +
-                            BALLSTREAM_EXE + "' --headless --seconds 1 --data-dir '" +
-                            (dir_ / "data").string() + "' --dump-state '" +
-                            (dir_ / "out" / "s.json").string() + "' >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    fs::permissions(dir_ / "data", fs::perms::owner_all);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(RunOnAReadOnlyStore("--seconds 1"), 0);
     const nlohmann::json s = nlohmann::json::parse(Read(dir_ / "out" / "s.json"));
     EXPECT_EQ(s["prefs"]["上次签到时间"], "0|0|0|0|0|0");  // read from the file
     ASSERT_EQ(s["notices"].size(), 1u);
     EXPECT_EQ(s["notices"][0]["state"], "showing");
     EXPECT_NE(s["notices"][0]["body"].get<std::string>().find("read-only"), std::string::npos);
+}
+
+TEST_F(AppEndToEndTest, AReadOnlyStoreSellsNothingAndTheShopSaysWhy) {
+    fs::create_directories(dir_ / "out");
+    std::ofstream(dir_ / "out" / "shop.jsonl") << "{\"at\": 1.0, \"tap\": \"btnShop\"}\n"
+                                                  "{\"at\": 1.5, \"tap\": \"btnBuyStar1\"}\n"
+                                                  "{\"at\": 1.7, \"tap\": \"btnBuyStar5\"}\n";
+    ASSERT_EQ(RunOnAReadOnlyStore("--seconds 2 --lang en --script '" +
+                                  (dir_ / "out" / "shop.jsonl").string() + "'"),
+              0);
+    const nlohmann::json s = nlohmann::json::parse(Read(dir_ / "out" / "s.json"));
+    EXPECT_EQ(s["purchases"]["requests"].size(), 0u) << "no request reached the host";
+    EXPECT_EQ(s["savedValue"]["sale"], "sale.off.readOnly");
+    std::string shop;
+    for (const auto& screen : s["screenTexts"])
+        if (screen["panel"] == "ShopUICtr")
+            for (const auto& t : screen["texts"]) shop += t["text"].get<std::string>() + "|";
+    EXPECT_NE(shop.find("Purchases are off: the save is read-only"), std::string::npos) << shop;
 }

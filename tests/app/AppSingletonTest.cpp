@@ -2,6 +2,8 @@
 // a second later, and the once-a-day rule it relies on.
 #include <gtest/gtest.h>
 
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefStore.h"
 #include "services/NetTime.h"
 #include "tests/game/ControllerTestKit.h"
 #include "ui/StartUICtr.h"
@@ -118,6 +120,11 @@ TEST(NetTimeTest, OnceADayRuleComparesWholeDaysThatBeginAtFive) {
              Case{"2019|3|7|10|0|0", "2020-03-07 10:00:00", true},   // a year later
              Case{"2019|3|8|10|0|0", "2019-03-07 10:00:00", false},  // the clock set back
              Case{"2020|1|1|10|0|0", "2019-12-31 10:00:00", false},
+             Case{"2019|3|8|23|0|0", "2019-03-07 10:00:00", false},
+             // More than a day ahead of the network: no clock was set back that far, the
+             // stored time is damaged (a host's one bad answer) and holds no sign-in.
+             Case{"2019|3|9|5|0|0", "2019-03-07 10:00:00", true},
+             Case{"9999|12|31|23|59|59", "2024-03-01 10:00:00", true},
              Case{"garbage", "2019-03-07 07:00:00", true},
              Case{"0|0|0|0|0|0", "2019-03-07 07:00:00", true},  // signed in with no known day
              Case{"2019|2|30|10|0|0", "2019-03-07 07:00:00", true},
@@ -129,6 +136,26 @@ TEST(NetTimeTest, OnceADayRuleComparesWholeDaysThatBeginAtFive) {
     ASSERT_TRUE(net->SplitTime("2019-03-07 10:00:00"));
     net->JudgeIsFirstThisDay("2019|3|8|10|0|0");
     EXPECT_EQ(log.Count(LogLevel::Error, "时间错误！！！"), 1);
+    net->JudgeIsFirstThisDay("9999|12|31|23|59|59");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "9999|12|31|23|59|59"));
+}
+
+TEST(NetTimeTest, ASignInStoredInTheFarFutureNeverLocksTheCalendar) {
+    Runtime rt;
+    ResetSingletonsForTests();
+    PrefStore store;
+    PlayerPrefs::SetStore(&store);
+    NetTime* net = NetTime::Instance();
+    PlayerPrefs::SetString("上次签到时间", "9999|12|31|23|59|59");
+    net->Init();
+    // Each real day offers its sign-in; once taken, the calendar counts from it as ever.
+    ASSERT_TRUE(net->SplitTime("2024-03-01 10:00:00"));
+    EXPECT_TRUE(net->JudgeIsFirstThisDay(net->lastSignInTime));
+    net->SaveLastSignInTime();
+    EXPECT_FALSE(net->JudgeIsFirstThisDay(net->lastSignInTime));
+    ASSERT_TRUE(net->SplitTime("2024-03-02 10:00:00"));
+    EXPECT_TRUE(net->JudgeIsFirstThisDay(net->lastSignInTime));
+    PlayerPrefs::SetStore(nullptr);
 }
 
 TEST(NetTimeTest, DayNumbersCountRealCalendarDays) {

@@ -16,7 +16,8 @@
 #include "framework/Singleton.h"
 #include "framework/data/QLanguageKey.h"
 #include "framework/data/QLanguageSingleton.h"
-#include "services/SDKManager.h"
+#include "game/GameMain.h"
+#include "game/Products.h"
 #include "tests/data/ScriptCheck.h"
 
 namespace fs = std::filesystem;
@@ -85,18 +86,28 @@ TEST_F(CatalogueTest, EveryLanguageHoldsTheSameKeysWithTheSamePlaceholdersInItsO
 TEST_F(CatalogueTest, EveryKeyAskedForHasItsText) {
     std::set<std::string> keys;
     const fs::path root = engine::AssetPaths::Root();
-    for (const auto& entry : fs::recursive_directory_iterator(root / "Prefabs"))
-        if (entry.path().extension() == ".json")
-            TemplateKeys(nlohmann::json::parse(std::ifstream(entry.path())), keys);
+    for (const char* folder : {"Prefabs", "Scenes"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+            if (entry.path().extension() == ".json")
+                TemplateKeys(nlohmann::json::parse(std::ifstream(entry.path())), keys);
     EXPECT_GT(keys.size(), 60u);
     for (const std::string& k : QLanguageKey::All()) keys.insert(k);
     // The engine's storage notices, by the keys it raises them with.
-    for (const char* notice : {"storage.damaged", "storage.unreadable", "storage.readOnly",
-                               "storage.notAFile", "storage.diskFull", "storage.writeFailed"}) {
+    for (const char* notice :
+         {"storage.damaged", "storage.salvaged", "storage.unreadable", "storage.readOnly",
+          "storage.notAFile", "storage.diskFull", "storage.diskFullAtStart", "storage.writeFailed",
+          "storage.browserRefused"}) {
         keys.insert(QLanguageKey::NoticeTitle(notice));
         keys.insert(QLanguageKey::NoticeBody(notice));
     }
-    for (const SDKProduct& p : SDKManager::Products()) {
+    for (const char* notice : {"value.owed", "value.owedSaved", "value.notKept"}) {
+        keys.insert(QLanguageKey::NoticeTitle(notice));
+        keys.insert(QLanguageKey::NoticeBody(notice));
+    }
+    // Why nothing is for sale, on a screen and on a button.
+    for (SaleBlock why : {SaleBlock::ReadOnly, SaleBlock::DiskFull, SaleBlock::Refused})
+        for (bool shortForm : {false, true}) keys.insert(GameMain::SaleBlockText(why, shortForm));
+    for (const Product& p : Products::All()) {
         keys.insert(QLanguageKey::ProductName(p.key));
         keys.insert(QLanguageKey::ProductDescription(p.key));
     }

@@ -113,7 +113,7 @@ TEST_F(GameMainBuffTest, SpeedDuringIceEndsWithTheIceTimer) {
     EXPECT_FLOAT_EQ(g->blockSetSpeed, 0.0f);
 }
 
-TEST(GameMainBuffFailTest, FailureDuringABuffLeavesTheRunStartValues) {
+TEST(GameMainBuffFailTest, FailureDuringABuffLeavesTheRunsOwnValues) {
     struct Case {
         BuffType kind;
         bool doubled;
@@ -133,14 +133,18 @@ TEST(GameMainBuffFailTest, FailureDuringABuffLeavesTheRunStartValues) {
         g.Startbuff(c.kind, 8);
         w.rt.Advance(60);
         g.GameFailed();
-        EXPECT_EQ(g.firepower, 3);
-        EXPECT_EQ(g.firepowerLevel, 3);
-        EXPECT_FLOAT_EQ(g.ballSpeed, 12.6f);
+        // The buff is gone; a doubled run keeps its doubling for a revive.
+        const int fire = c.doubled ? 6 : 3;
+        EXPECT_EQ(g.firepower, fire);
+        EXPECT_EQ(g.firepowerLevel, fire);
+        EXPECT_FLOAT_EQ(g.ballSpeed, c.doubled ? 12.8f : 12.6f);
         EXPECT_FLOAT_EQ(g.blockSetSpeed, 0.0f);
         EXPECT_EQ(g.bt1, BuffType::none);
-        // The buff's routine is gone: its end never comes.
+        // The buff's routine is gone: its end never comes. The revive's countdown runs out,
+        // and with the run its doubling ends.
         w.rt.Advance(60 * 9);
         EXPECT_FLOAT_EQ(g.blockSetSpeed, 0.0f);
         EXPECT_EQ(g.firepower, 3);
+        EXPECT_FLOAT_EQ(g.ballSpeed, 12.6f);
     }
 }

@@ -202,6 +202,11 @@ TEST(GameMainRunTest, DoubleAttributesLastOneRunAndAreNeverStored) {
     g.GameFailed();
     EXPECT_EQ(w.rt.vibrations(), 1);
     EXPECT_EQ(g.gameState, GameState::failed);
+    // A revive may still continue the run: it keeps its doubling until it is over.
+    EXPECT_EQ(g.firepowerLevel, 4);
+    EXPECT_EQ(g.firepower, 4);
+    EXPECT_EQ(g.ballSpeedLevel, 8);
+    g.EndRun();
     EXPECT_EQ(g.firepowerLevel, 2);
     EXPECT_EQ(g.firepower, 2);
     EXPECT_EQ(g.ballSpeedLevel, 4);

@@ -172,6 +172,36 @@ TEST(RunBoundaryTest, DoubledLevelsAreNeverStoredHoweverTheRunEnds) {
     }
 }
 
+TEST(RunBoundaryTest, ADoublingLastsTheWholeRunAPaidReviveIncluded) {
+    // Levels 3/2/4 with a doubling and a paid revive waiting.
+    RunWorld w([] {
+        controller_test::SeedRecord(0, 3, 2, 4);
+        PlayerPrefs::SetInt(SaveKeys::DoubleAttribute, 1);
+        PlayerPrefs::SetInt(SaveKeys::ReviveCredit, 1);
+    });
+    w.Play();
+    ASSERT_EQ(w.game->firepower, 4);
+    w.game->GameFailed();
+    w.rt.Advance(65);  // the revive popup
+    ASSERT_TRUE(w.Tap("btnWatchAd"));
+    ASSERT_EQ(w.game->gameState, GameState::playing);
+    EXPECT_EQ(w.game->firepowerLevel, 4);
+    EXPECT_EQ(w.game->firepower, 4);
+    EXPECT_EQ(w.game->ballSpeedLevel, 8);
+    EXPECT_FLOAT_EQ(w.game->ballSpeed, 13.2f);
+    EXPECT_EQ(w.game->maxShootBallCount, 12);
+    // The run ends for good: the settlement shows and stores the levels the player owns.
+    w.game->GameFailed();
+    w.rt.Advance(65);
+    w.ui->TryGetUI<RestarUICtr>()->NextClick();
+    w.rt.Advance(2);
+    EXPECT_EQ(w.game->firepowerLevel, 2);
+    EXPECT_EQ(w.game->ballSpeedLevel, 4);
+    w.ui->OpenPanel<StartUICtr>(ePanelType::Window);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::FirepowerLevel), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::BallSpeedLevel), 4);
+}
+
 TEST(RunBoundaryTest, ABoughtDoublingWaitsInTheStoreForTheRunThatUsesIt) {
     RunWorld w([] {
         controller_test::SeedRecord(0, 1, 2, 1);

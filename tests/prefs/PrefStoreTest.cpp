@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -60,20 +62,24 @@ TEST(PrefStoreTest, TypedValuesRoundTripAndSurviveReopening) {
     EXPECT_EQ(store.GetString("empty", "x"), "");
 }
 
-TEST(PrefStoreTest, ReadsGiveTheDefaultForAbsentKeysAndOtherKinds) {
+TEST(PrefStoreTest, ReadsGiveTheDefaultForAbsentKeysAndUnreadableValues) {
     PrefStore store;  // in memory: the same rules
     store.SetInt("i", 5);
     store.SetFloat("f", 2.5f);
     store.SetString("s", "7");
+    store.SetString("word", "now text");
     EXPECT_EQ(store.GetInt("missing"), 0);
     EXPECT_EQ(store.GetFloat("missing"), 0.0f);
     EXPECT_EQ(store.GetString("missing"), "");
     EXPECT_EQ(store.GetInt("missing", 1), 1);
-    // A key that holds another kind reads as the default, never as a conversion.
-    EXPECT_EQ(store.GetInt("s", -1), -1);
-    EXPECT_EQ(store.GetInt("f", -1), -1);
-    EXPECT_EQ(store.GetFloat("i", -1.0f), -1.0f);
-    EXPECT_EQ(store.GetString("i", "d"), "d");
+    // A key of another kind reads as its nearest sound value; one that holds no number
+    // reads as the default.
+    EXPECT_EQ(store.GetInt("s", -1), 7);
+    EXPECT_EQ(store.GetInt("f", -1), 2);  // 2.5 to the even neighbour
+    EXPECT_EQ(store.GetFloat("i", -1.0f), 5.0f);
+    EXPECT_EQ(store.GetString("i", "d"), "5");
+    EXPECT_EQ(store.GetInt("word", -1), -1);
+    EXPECT_EQ(store.GetFloat("word", -1.0f), -1.0f);
     // A write of another kind replaces the value and its kind.
     store.SetString("i", "now text");
     EXPECT_EQ(store.GetInt("i", -1), -1);
@@ -95,28 +101,65 @@ TEST(PrefStoreTest, HasKeyDeleteKeyAndDeleteAll) {
     EXPECT_TRUE(store.AllValues().empty());
 }
 
-TEST(PrefStoreTest, ValuesSeededByAToolAreReadAndBrokenRowsGiveDefaults) {
+TEST(PrefStoreTest, ValuesOfTheWrongTypeReadAsTheirNearestSoundValueWithOneWarning) {
     TempDir dir;
     { PrefStore create(dir.path()); }
+    // Rows a tool or an older game wrote: the kind column says one thing, the value is of
+    // another type, or out of the game's range.
     ASSERT_EQ(ExecSql(dir.storeFile(),
                       "INSERT INTO prefs VALUES('playerStar','int',300),"
                       "('speed','float',3),"  // an integer in a float row is still a number
-                      "('big','int',4294967296),"
-                      "('textInt','int','12'),"
+                      "('ReviveCredit','int',1.0),"
+                      "('half','int',2.5),"
+                      "('textInt','int','1500'),"
+                      "('textReal','int',' 12.7 '),"
+                      "('big','int',9223372036854775807),"
+                      "('low','int',-4294967296),"
+                      "('hugeReal','int',1e300),"
+                      "('textFloat','float','0.25'),"
+                      "('bigFloat','float',1e300),"
+                      "('intString','string',42),"
+                      "('word','int','many'),"
                       "('blobStr','string',x'00ff')"),
               SQLITE_OK);
     PrefStore store(dir.path());
     LogCapture log;
-    EXPECT_EQ(store.GetInt("playerStar"), 300);
+    const struct {
+        const char* key;
+        std::int32_t asInt;
+    } ints[] = {
+        {"playerStar", 300},      {"ReviveCredit", 1},      {"half", 2},
+        {"textInt", 1500},        {"textReal", 13},         {"big", 2147483647},
+        {"low", -2147483647 - 1}, {"hugeReal", 2147483647}, {"word", -9},
+    };
+    for (const auto& c : ints) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store.GetInt(c.key, -9), c.asInt);
+        EXPECT_EQ(store.GetInt(c.key, -9), c.asInt);  // the same on every read
+    }
     EXPECT_EQ(store.GetFloat("speed"), 3.0f);
-    EXPECT_EQ(store.GetInt("big", 9), 9);
-    EXPECT_EQ(store.GetInt("textInt", 9), 9);
+    EXPECT_EQ(store.GetFloat("textFloat"), 0.25f);
+    EXPECT_EQ(store.GetFloat("bigFloat"), std::numeric_limits<float>::max());
+    EXPECT_EQ(store.GetString("intString"), "42");
     EXPECT_EQ(store.GetString("blobStr", "d"), "d");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "big"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "textInt"));
-    // The dump keeps the readable rows only.
+    // One warning for each key whose value was not what its kind says, however often read;
+    // none for the sound ones.
+    for (const char* key : {"ReviveCredit", "half", "textInt", "big", "word", "blobStr"}) {
+        int lines = 0;
+        for (const LogRecord& r : log.records())
+            lines += r.level == LogLevel::Warning &&
+                     r.message.find(std::string("prefs: ") + key + " ") != std::string::npos;
+        EXPECT_EQ(lines, 1) << key;
+    }
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "playerStar"));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "speed"));
+    // The dump shows every row as its kind reads it, and leaves out what holds no value.
     nlohmann::json dump = store.AllValuesJson();
-    EXPECT_EQ(dump, nlohmann::json::parse(R"({"playerStar":300,"speed":3.0})"));
+    EXPECT_EQ(dump["textInt"], 1500);
+    EXPECT_EQ(dump["big"], 2147483647);
+    EXPECT_EQ(dump["intString"], "42");
+    EXPECT_FALSE(dump.contains("word"));
+    EXPECT_FALSE(dump.contains("blobStr"));
 }
 
 TEST(PrefStoreTest, AllValuesListsKindsAndValuesSortedByKey) {
@@ -175,18 +218,20 @@ TEST(PrefStoreTest, TransactionRollsBackWhenASecondWriteFails) {
                       "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'ball2' "
                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
-    PrefStore store(dir.path());
-    ASSERT_TRUE(store.persistent());
-    store.SetInt("playerStar", 500);
-    LogCapture log;
-    bool secondWrite = true;
-    EXPECT_FALSE(store.Transaction([&] {
-        store.SetInt("playerStar", 100);
-        secondWrite = store.SetInt("ball2", 1);
-    }));
-    EXPECT_FALSE(secondWrite);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "ball2"));
-    EXPECT_EQ(store.GetInt("playerStar"), 500);
+    {
+        PrefStore store(dir.path());
+        ASSERT_TRUE(store.persistent());
+        store.SetInt("playerStar", 500);
+        LogCapture log;
+        bool secondWrite = true;
+        EXPECT_FALSE(store.Transaction([&] {
+            store.SetInt("playerStar", 100);
+            secondWrite = store.SetInt("ball2", 1);
+        }));
+        EXPECT_FALSE(secondWrite);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "ball2"));
+        EXPECT_EQ(store.GetInt("playerStar"), 500);
+    }
     PrefStore reopened(dir.path());
     EXPECT_EQ(reopened.GetInt("playerStar"), 500);
 }
@@ -314,7 +359,8 @@ TEST(PrefStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsFromDefaults) {
         std::ofstream(dir.storeFile() + "-wal") << "log bytes";  // a companion that goes along
 
         LogCapture log;
-        PrefStore store(dir.path());
+        auto opened = std::make_unique<PrefStore>(dir.path());
+        PrefStore& store = *opened;
         ASSERT_TRUE(store.persistent());
         const auto damaged = DamagedFiles(dir);  // the file, its -wal and perhaps its -shm
         ASSERT_GE(damaged.size(), 2u);
@@ -323,19 +369,146 @@ TEST(PrefStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsFromDefaults) {
         EXPECT_EQ(store.movedAsidePath(), moved);
         EXPECT_EQ(ReadAll(moved), before);  // kept byte for byte, never overwritten
         EXPECT_EQ(ReadAll(moved + "-wal"), "log bytes");
-        ASSERT_EQ(log.records().size(), 1u);
+        ASSERT_GE(log.records().size(), 1u);
         const LogRecord& line = log.records()[0];
         EXPECT_EQ(line.level, LogLevel::Error);
         EXPECT_NE(line.message.find(dir.storeFile()), std::string::npos) << line.message;
         EXPECT_NE(line.message.find(moved), std::string::npos) << line.message;
         EXPECT_NE(line.message.find(c.reason), std::string::npos) << line.message;
 
-        EXPECT_EQ(store.GetInt("key1", 7), 7);
+        // Only the cut file still has readable rows of its table; they come along.
+        if (c.damage == Truncate) {
+            EXPECT_GT(store.salvagedRows(), 0);
+            EXPECT_LT(store.salvagedRows(), 2000);
+            EXPECT_EQ(store.GetString("key1"), std::string(100, 'v'));
+        } else {
+            EXPECT_EQ(store.salvagedRows(), 0);
+            EXPECT_EQ(store.GetInt("key1", 7), 7);
+        }
         EXPECT_TRUE(store.SetInt("playerStar", 5));
+        opened.reset();
         PrefStore reopened(dir.path());
         EXPECT_EQ(reopened.GetInt("playerStar"), 5);
         EXPECT_EQ(DamagedFiles(dir), damaged);  // the fresh file is accepted as it is
     }
+}
+
+TEST(PrefStoreTest, ADamagedFileGivesEveryRowThatCanStillBeReadToTheFreshStore) {
+    struct Case {
+        const char* name;
+        const char* brokenPageHolds;  ///< bytes found on the page that is broken
+        bool valuesLost;
+    } cases[] = {
+        {"a page of another table", "note-0123", false},
+        {"a page of the values themselves", "value-0300-", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        constexpr int kRows = 600;
+        {
+            PrefStore store(dir.path());
+            store.Transaction([&] {
+                for (int i = 0; i < kRows; ++i) {
+                    char key[16];
+                    std::snprintf(key, sizeof key, "key%04d", i);
+                    char value[24];
+                    std::snprintf(value, sizeof value, "value-%04d-", i);
+                    store.SetString(key, std::string(value) + std::string(40, 'v'));
+                }
+                store.SetInt("playerStar", 25300);
+            });
+        }
+        // A table of another tool's in the same file, spread over pages of its own.
+        ASSERT_EQ(ExecSql(dir.storeFile(),
+                          "CREATE TABLE notes(n TEXT);"
+                          "WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i "
+                          "WHERE x < 199) INSERT INTO notes SELECT printf('note-%04d', x) || "
+                          "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn' FROM i"),
+                  SQLITE_OK);
+        ASSERT_TRUE(prefs_test::BreakPageHolding(dir.storeFile(), c.brokenPageHolds));
+
+        LogCapture log;
+        auto opened = std::make_unique<PrefStore>(dir.path());
+        PrefStore& store = *opened;
+        EXPECT_EQ(store.trouble(), StorageTrouble::Damaged);
+        ASSERT_FALSE(store.movedAsidePath().empty());
+        EXPECT_EQ(store.GetInt("playerStar"), 25300);
+        EXPECT_EQ(store.salvagedRows() + store.lostRows(), kRows + 1);
+        if (c.valuesLost) {
+            EXPECT_GT(store.lostRows(), 0);
+            EXPECT_LT(store.lostRows(), 100);
+            EXPECT_FALSE(store.HasKey("key0300"));
+        } else {
+            EXPECT_EQ(store.lostRows(), 0);
+        }
+        EXPECT_EQ(store.GetString("key0000"), "value-0000-" + std::string(40, 'v'));
+        EXPECT_EQ(store.GetString("key0599"), "value-0599-" + std::string(40, 'v'));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "rows could still be read"));
+        // What was carried over is in the fresh file, which opens cleanly.
+        const int salvaged = store.salvagedRows();
+        opened.reset();
+        PrefStore reopened(dir.path());
+        EXPECT_EQ(reopened.trouble(), StorageTrouble::None);
+        EXPECT_EQ(static_cast<int>(reopened.AllValues().size()), salvaged);
+        EXPECT_EQ(reopened.GetInt("playerStar"), 25300);
+    }
+}
+
+TEST(PrefStoreTest, ASecondStoreOnAFolderInUseLeavesTheFileAlone) {
+    TempDir dir;
+    auto first = std::make_unique<PrefStore>(dir.path());
+    ASSERT_TRUE(first->persistent());
+    ASSERT_TRUE(first->SetInt("playerStar", 1800));  // a purchase of the first copy
+    {
+        // The second copy still holds the balance it read before: its writes must not land.
+        LogCapture log;
+        PrefStore second(dir.path());
+        EXPECT_EQ(second.trouble(), StorageTrouble::InUse);
+        EXPECT_FALSE(second.persistent());
+        EXPECT_FALSE(second.HasKey("playerStar"));  // nothing read from a file being changed
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "in use by another copy of Ballstream (process " +
+                                                      std::to_string(::getpid()) + ")"));
+        second.SetInt("playerStar", 990);
+        second.Transaction([&] { second.SetInt("ReviveCredit", 0); });
+    }
+    EXPECT_TRUE(first->SetInt("ReviveCredit", 1));
+    first.reset();
+    PrefStore after(dir.path());
+    EXPECT_EQ(after.trouble(), StorageTrouble::None);  // the folder is free again
+    EXPECT_EQ(after.GetInt("playerStar"), 1800);
+    EXPECT_EQ(after.GetInt("ReviveCredit"), 1);
+}
+
+TEST(PrefStoreTest, AKilledCopyLeavesNoLockBehind) {
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::SetConsoleEnabled(false);
+        PrefStore store(dir.path());
+        const bool ok = store.persistent() && store.SetInt("playerStar", 300);
+        if (write(ready[1], ok ? "y" : "n", 1) != 1) _exit(3);
+        pause();  // held until killed
+        _exit(4);
+    }
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(answer, 'y');
+    {
+        PrefStore meanwhile(dir.path());
+        EXPECT_EQ(meanwhile.trouble(), StorageTrouble::InUse);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    PrefStore store(dir.path());
+    EXPECT_EQ(store.trouble(), StorageTrouble::None);
+    EXPECT_EQ(store.GetInt("playerStar"), 300);
 }
 
 TEST(PrefStoreTest, DamagedNameCarriesATimestampAndNeverReplacesAnEarlierOne) {

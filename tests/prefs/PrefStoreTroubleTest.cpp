@@ -344,3 +344,103 @@ TEST(PrefStoreTroubleTest, ADiskThatFillsDuringPlayLosesNothing) {
             EXPECT_EQ(code, 0);
     }
 }
+
+TEST(PrefStoreTroubleTest, AGroupThatMustBeSavedChangesNothingUnlessTheFileTakesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& file, prefs_test::FullDiskVfs&)> trouble;
+    };
+    const Case cases[] = {
+        {"a full disk", [](const std::string&, prefs_test::FullDiskVfs& vfs) { vfs.Fill(true); }},
+        {"a trigger that refuses the credit",
+         [](const std::string& file, prefs_test::FullDiskVfs&) {
+             ASSERT_EQ(ExecSql(file,
+                               "CREATE TRIGGER refuse BEFORE UPDATE ON prefs WHEN NEW.key "
+                               "= 'ReviveCredit' BEGIN SELECT RAISE(ABORT, 'no'); END"),
+                       SQLITE_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        prefs_test::FullDiskVfs vfs;
+        {
+            PrefStore seed(dir.path());
+            seed.SetInt("ReviveCredit", 1);
+            seed.SetInt("playerStar", 500);
+        }
+        c.trouble(dir.storeFile(), vfs);
+        {
+            PrefStore store(dir.path());
+            // A revive spent: the credit and the stars paid with it, both or neither.
+            EXPECT_FALSE(store.TransactionSaved([&] {
+                store.SetInt("playerStar", 400);
+                store.SetInt("ReviveCredit", 0);
+            }));
+            EXPECT_EQ(store.GetInt("ReviveCredit"), 1) << "memory never runs ahead of the file";
+            EXPECT_EQ(store.GetInt("playerStar"), 500);
+            EXPECT_TRUE(store.saved()) << "nothing waits to be written over the file later";
+            vfs.Fill(false);
+        }
+        PrefStore after(dir.path());
+        EXPECT_EQ(after.GetInt("ReviveCredit"), 1);
+        EXPECT_EQ(after.GetInt("playerStar"), 500);
+    }
+    {
+        SCOPED_TRACE("a store without a file");
+        PrefStore memory;
+        memory.SetInt("ReviveCredit", 1);
+        EXPECT_FALSE(memory.TransactionSaved([&] { memory.SetInt("ReviveCredit", 0); }));
+        EXPECT_EQ(memory.GetInt("ReviveCredit"), 1);
+    }
+    {
+        SCOPED_TRACE("a store behind whose disk has room again");
+        TempDir dir;
+        prefs_test::FullDiskVfs vfs;
+        PrefStore store(dir.path());
+        vfs.Fill(true);
+        store.SetInt("playerStar", 900);  // kept in memory, waiting
+        ASSERT_FALSE(store.saved());
+        EXPECT_FALSE(store.TransactionSaved([&] { store.SetInt("skin3", 1); }));
+        vfs.Fill(false);
+        EXPECT_TRUE(store.TransactionSaved([&] { store.SetInt("skin3", 1); }));
+        EXPECT_TRUE(store.saved());
+        EXPECT_EQ(store.GetInt("playerStar"), 900);
+    }
+}
+
+TEST(PrefStoreTroubleTest, CanSaveTriesTheFileWithoutChangingIt) {
+    TempDir dir;
+    prefs_test::FullDiskVfs vfs;
+    {
+        PrefStore seed(dir.path());
+        seed.SetString("DoubleCoin", "");
+    }
+    ASSERT_EQ(ExecSql(dir.storeFile(),
+                      "CREATE TRIGGER refuse BEFORE UPDATE ON prefs WHEN NEW.key "
+                      "= 'DoubleCoin' BEGIN SELECT RAISE(ABORT, 'no'); END"),
+              SQLITE_OK);
+    PrefStore store(dir.path());
+    std::vector<StorageTrouble> told;
+    store.SetTroubleListener([&](StorageTrouble t) { told.push_back(t); });
+    const std::vector<PrefEntry> doubleCoin = {
+        {"DoubleCoin", PrefKind::String, std::string("true")}};
+    const std::vector<PrefEntry> stars = {{"playerStar", PrefKind::Int, 300}};
+    EXPECT_TRUE(store.CanSave());
+    EXPECT_TRUE(store.CanSave(stars));
+    EXPECT_FALSE(store.CanSave(doubleCoin));   // the one key the file refuses
+    EXPECT_FALSE(store.HasKey("playerStar"));  // tried, never written
+    EXPECT_EQ(store.GetString("DoubleCoin"), "");
+
+    vfs.Fill(true);
+    EXPECT_FALSE(store.CanSave());
+    EXPECT_FALSE(store.CanSave(stars));
+    EXPECT_EQ(store.trouble(), StorageTrouble::DiskFull);
+    EXPECT_EQ(told, std::vector<StorageTrouble>{StorageTrouble::DiskFull});  // told once
+    vfs.Fill(false);
+    EXPECT_TRUE(store.CanSave(stars));
+    EXPECT_EQ(store.trouble(), StorageTrouble::None);
+
+    PrefStore memory;
+    EXPECT_FALSE(memory.CanSave());
+}

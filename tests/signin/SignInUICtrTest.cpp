@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/CreateCtr.h"
 #include "services/NetTime.h"
+#include "tests/prefs/FullDiskVfs.h"
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/signin/SignInTestKit.h"
 #include "tests/ui/UsedUpLook.h"
@@ -199,6 +200,27 @@ TEST_F(SignInTest, ASignInStoresTheDayTheCountAndTheRewardTogether) {
     EXPECT_EQ(w.game->star, 10);
     EXPECT_EQ(w.ui->PopupNames(), std::vector<std::string>{"SignInUICtr"});
     EXPECT_TRUE(w.game->IsFirstSignInThisDay()) << "the day is still to be signed";
+}
+
+TEST(SignInStoreTest, ADayTheDiskCannotTakeIsNotTakenAndStaysOffered) {
+    prefs_test::FullDiskVfs vfs;  // before the store opens: its connection goes through it
+    signintest::MenuWorld w;
+    w.game->SignInTime = 2;  // the next sign-in pays 300 stars
+    w.game->star = 10;
+    w.ui->OpenPanel<SignInUICtr>(ePanelType::Popup);
+    w.rt.Advance(1);
+    vfs.Fill(true);
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    // Taken in memory alone it would come back in every session: it is not taken at all.
+    EXPECT_EQ(w.game->SignInTime, 2);
+    EXPECT_EQ(w.game->star, 10);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::SigninTime), 0);
+    EXPECT_TRUE(w.game->IsFirstSignInThisDay());
+    EXPECT_EQ(w.ui->PopupNames(), std::vector<std::string>{"SignInUICtr"});
+    vfs.Fill(false);
+    ASSERT_TRUE(w.Tap("btnSignIn"));
+    EXPECT_EQ(w.game->SignInTime, 3);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 310);
 }
 
 TEST(SignInTimeTest, TheButtonSaysTheTimeIsNotKnownUntilAValidAnswerArrives) {

@@ -107,22 +107,56 @@ TEST(SDKManagerGrantTest, BalancesNearTheTopSaturateInsteadOfWrapping) {
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 2147483647);
 }
 
-TEST(SDKManagerGrantTest, TheBalanceAndTheProductsKeyAreStoredTogetherOrNotAtAll) {
+TEST(SDKManagerGrantTest, NothingIsAskedForThatTheStoreCouldNotKeep) {
     WaitingStore s;
-    s.game()->star = 42;
-    PlayerPrefs::SetInt(SaveKeys::PlayerStar, 7);
-    // The store refuses the product's key (a trigger stands in for a failing disk).
+    // The store refuses the product's key (a trigger stands in for a key a disk or a tool
+    // will not take).
     ASSERT_EQ(prefs_test::ExecSql(s.dir.storeFile(),
                                   "CREATE TRIGGER no_key BEFORE INSERT ON prefs WHEN "
-                                  "NEW.key = 'DoubleCoin' BEGIN SELECT RAISE(ABORT, 'full'); END;"),
+                                  "NEW.key = 'DoubleCoin' BEGIN SELECT RAISE(ABORT, 'no'); END;"),
               SQLITE_OK);
     LogCapture log;
     s.bridge->GameToAndroid("gold_double");
+    EXPECT_TRUE(s.host().requests().empty()) << "no request reaches the host";
+    EXPECT_EQ(s.bridge->waitingFor(), "");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "存档无法保存，不能购买gold_double"));
+    // The screens that sell hear of it and grey their buttons out.
+    EXPECT_EQ(s.events.raised,
+              (std::vector<std::string>{EventName::ShowBtnState, EventName::ShowDoubleBtnState}));
+    // What the store does keep is still sold.
+    s.bridge->GameToAndroid("gold_300");
+    EXPECT_EQ(s.host().requests().size(), 1u);
+}
+
+TEST(SDKManagerGrantTest, AGrantTheStoreCannotTakeIsOwedToldAndStoredOnceItCan) {
+    WaitingStore s;
+    s.game()->star = 42;
+    PlayerPrefs::SetInt(SaveKeys::PlayerStar, 7);
+    s.bridge->GameToAndroid("gold_double");
+    ASSERT_EQ(s.bridge->waitingFor(), "gold_double");
+    // Between the question and its answer the store starts refusing the product's key.
+    ASSERT_EQ(prefs_test::ExecSql(s.dir.storeFile(),
+                                  "CREATE TRIGGER no_key BEFORE INSERT ON prefs WHEN "
+                                  "NEW.key = 'DoubleCoin' BEGIN SELECT RAISE(ABORT, 'no'); END;"),
+              SQLITE_OK);
+    LogCapture log;
     s.Paid("gold_double");
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 7) << "no balance without its key";
     EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::DoubleCoin));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "购买结果没有存下"));
-    // Paid for: the screens still hear of it.
+    // Paid for: the player has it in this session, and the screens hear of it.
+    EXPECT_TRUE(s.game()->HasDoubleCoin());
+    EXPECT_TRUE(s.game()->HasUnsaved());
+    EXPECT_EQ(s.events.raised, std::vector<std::string>{EventName::ShowBtnState});
+    // The key is taken again: the next change that reaches the file brings the owed grant.
+    ASSERT_EQ(prefs_test::ExecSql(s.dir.storeFile(), "DROP TRIGGER no_key"), SQLITE_OK);
+    PlayerPrefs::SetInt(SaveKeys::BallUsed, 1);
+    s.rt.Advance(1);
+    EXPECT_FALSE(s.game()->HasUnsaved());
+    EXPECT_EQ(PlayerPrefs::GetString(SaveKeys::DoubleCoin), "true");
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 42);
+    // Once, and never again: a replay of the answer grants nothing.
+    s.Paid("gold_double");
     EXPECT_EQ(s.events.raised, std::vector<std::string>{EventName::ShowBtnState});
 }
 

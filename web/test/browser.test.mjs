@@ -343,10 +343,12 @@ async function gameTexts(page, code, panel) {
 const LANGUAGES = [
   { locale: "en-US", code: "en", loading: "Loading…", start: "Play", signIn: "Daily Rewards",
     question: "Pay CN¥6 for 300 Stars?", confirm: "Pay", note: "A stand-in payment: nothing is charged",
-    thanks: "Thanks for playing!", saved: "Progress saved" },
+    thanks: "Thanks for playing!", saved: "Progress saved", otherTab: "Ballstream is open in another tab",
+    takeOver: "Play Here" },
   { locale: "zh-CN", code: "zh", loading: "加载中…", start: "开始游戏", signIn: "每日签到",
     question: "支付 ¥6 购买300金币？", confirm: "支付", note: "网页版的模拟支付，不会扣费",
-    thanks: "感谢游玩", saved: "进度已保存" },
+    thanks: "感谢游玩", saved: "进度已保存", otherTab: "Ballstream 已在另一个标签页中打开",
+    takeOver: "在这里玩" },
 ];
 
 for (const lang of LANGUAGES) {
@@ -364,6 +366,15 @@ for (const lang of LANGUAGES) {
     await tap(page, "btnClose");
     await waitState(page, (st) => st.popups.length === 0, "the menu without popups");
     assert.ok((await gameTexts(page, lang.code, "StartUICtr")).includes(lang.start));
+
+    // A second tab on the same save: its card speaks the phone's language too.
+    const second = await context.newPage();
+    await second.goto(`${origin}/`);
+    await second.waitForSelector("#other-tab.show", { timeout: 30000 });
+    assert.equal(await second.textContent("#other-tab h2"), lang.otherTab);
+    assert.equal(await second.textContent("#take-over"), lang.takeOver);
+    await second.screenshot({ path: path.join(shots, `other-tab-${lang.code}-360x640.png`) });
+    await second.close();
 
     // The page's payment card: the product as the player's language names it, at the price
     // the host is asked for; the host itself is sent the store's own name.
@@ -559,4 +570,145 @@ test("the game's fixed step at 150 balls, timed in the browser", { timeout: 1800
   fs.writeFileSync(path.join(webDir, "bench.json"), JSON.stringify(result) + "\n");
   console.log(`browser step: ${JSON.stringify(result)}`);
   await page.close();
+});
+
+// --- the saved progress across closing pages and tabs ------------------------------------------
+
+/// Opens the game in a new page of `context` and waits for the start menu.
+async function openGame(context) {
+  const page = await context.newPage();
+  await load(page, { netTime: false });
+  return page;
+}
+
+test("a purchase confirmed just before the page is closed is kept, whenever it closes", { timeout: 600000 }, async () => {
+  // Today's sign-in is taken first, so that no sign-in popup opens over the later starts.
+  const { context, page: first } = await openPhone(360, 640);
+  await load(first);
+  await takeSignIn(first);
+  await first.waitForFunction(() => Module._bs_storage_idle() === 1, null, { timeout: 10000 });
+  await first.close();
+  let stars = 0;
+  for (const delay of [0, 20, 50, 100, 250, 500, 1000]) {
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      const page = await openGame(context);
+      const s = await state(page);
+      assert.equal(s.GameMain.star, stars, `stars when the page opened again, after a close ${delay} ms after paying`);
+      await tap(page, "btnShop");
+      await waitState(page, (st) => st.popups.includes("ShopUICtr"), "the shop");
+      await tap(page, "btnBuyStar1");
+      await page.waitForSelector("#pay.show", { timeout: 5000 });
+      // The host confirms; the page is closed that many milliseconds later.
+      await page.evaluate(() => document.getElementById("pay-confirm").click());
+      if (delay > 0) await new Promise((resolve) => setTimeout(resolve, delay));
+      await page.close();
+      stars += 300;
+    }
+  }
+  // A phone that puts the page away the moment the host confirms: the page is hidden and gets
+  // no frame again (it may be killed any moment after, without a word). The purchase is
+  // granted then and there, and the browser's storage already holds the store as it is.
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const page = await openGame(context);
+    assert.equal((await state(page)).GameMain.star, stars, "stars after a page put away");
+    await tap(page, "btnShop");
+    await waitState(page, (st) => st.popups.includes("ShopUICtr"), "the shop");
+    await tap(page, "btnBuyStar1");
+    await page.waitForSelector("#pay.show", { timeout: 5000 });
+    await page.evaluate(() => {
+      document.getElementById("pay-confirm").click();
+      Module.pauseMainLoop();
+      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await page.waitForFunction(() => Module._bs_storage_idle() === 1, null, { timeout: 10000 });
+    const kept = await page.evaluate(async () => {
+      const file = "/ballstream/prefs.sqlite";
+      const db = await new Promise((resolve, reject) => {
+        const open = indexedDB.open("/ballstream");
+        open.onsuccess = () => resolve(open.result);
+        open.onerror = () => reject(open.error);
+      });
+      const record = await new Promise((resolve, reject) => {
+        const get = db.transaction(["FILE_DATA"]).objectStore("FILE_DATA").get(file);
+        get.onsuccess = () => resolve(get.result);
+        get.onerror = () => reject(get.error);
+      });
+      db.close();
+      const now = FS.readFile(file);
+      const same = record && record.contents.length === now.length &&
+        record.contents.every((byte, i) => byte === now[i]);
+      return { star: JSON.parse(Module.ccall("bs_state_json", "string", [], [])).GameMain.star, same };
+    });
+    stars += 300;
+    assert.equal(kept.star, stars, "granted without another frame");
+    assert.ok(kept.same, "the browser's storage holds the store as the game has it");
+    await page.close();
+  }
+  const page = await openGame(context);
+  assert.equal((await state(page)).GameMain.star, stars);
+  await context.close();
+});
+
+/// Waits for the card that says the game plays in another tab, and returns its title.
+async function otherTabCard(page) {
+  await page.waitForSelector("#other-tab.show", { timeout: 30000 });
+  return page.textContent("#other-tab h2");
+}
+
+/// The stored progress as the game in `page` holds it, once its start menu shows.
+async function menuState(page) {
+  await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
+  return waitState(page, (s) => s.window === "StartUICtr", "the start menu");
+}
+
+test("one tab plays on the saved progress; another takes over and reads it afresh", { timeout: 300000 }, async () => {
+  const { context, page: a, problems } = await openPhone(360, 640);
+  await load(a);
+  await takeSignIn(a);
+  // A second tab waits behind its card: it neither reads nor writes the save.
+  const b = await context.newPage();
+  await b.goto(`${origin}/`);
+  assert.equal(await otherTabCard(b), "Ballstream is open in another tab");
+  assert.equal(await b.evaluate(() => Module.calledRun === true), false, "the game does not run there");
+
+  // The first tab buys; the second takes over and finds the purchase and today's sign-in.
+  await buyStars(a);
+  await tap(a, "btnClose");
+  await b.click("#take-over");
+  assert.equal(await otherTabCard(a), "Ballstream is open in another tab");
+  let s = await menuState(b);
+  assert.equal(s.GameMain.star, 300);
+  assert.equal(s.prefs.playerStar, 300);
+  await b.waitForTimeout(1000);
+  assert.ok(!(await state(b)).popups.includes("SignInUICtr"), "today's sign-in is taken once");
+
+  // The tab that gave up writes nothing more, even when told it is hidden or closing.
+  await a.evaluate(() => { Module._bs_page_hidden(); window.dispatchEvent(new Event("pagehide")); });
+  // The playing tab changes a setting; a third tab, taking over, sees both.
+  await tap(b, "btnSet");
+  await settled(b, "btnLanguage");
+  await tap(b, "btnLanguage");
+  const chosen = (await waitState(b, (st) => st.prefs._keyLanguageType !== undefined,
+                                  "the language chosen and stored")).prefs._keyLanguageType;
+  await b.waitForFunction(() => Module._bs_storage_idle() === 1, null, { timeout: 10000 });
+  const c = await context.newPage();
+  await c.goto(`${origin}/`);
+  await otherTabCard(c);
+  await c.click("#take-over");
+  s = await menuState(c);
+  assert.equal(s.GameMain.star, 300);
+  assert.equal(s.prefs._keyLanguageType, chosen);
+  await otherTabCard(b);
+
+  // The first tab, which played long ago, takes over again: it starts afresh, not from its
+  // old copy.
+  await a.click("#take-over");
+  s = await menuState(a);
+  assert.equal(s.GameMain.star, 300);
+  assert.equal(s.prefs._keyLanguageType, chosen);
+  await otherTabCard(c);
+  const unexpected = problems.filter((p) => !p.includes("does not answer"));
+  assert.deepEqual(unexpected, []);
+  await context.close();
 });
