@@ -383,8 +383,10 @@ void Scene::JoinPass(PassList& list, Component* c) {
     }
     const ptrdiff_t at = it - list.entries.begin();
     list.entries.insert(it, PassList::Entry{c->passOrder_, c});
-    // Joining at or before the running pass's place: the pass stays on its own member.
-    if (list.cursor >= 0 && at <= list.cursor) ++list.cursor;
+    // Joining at or before a running pass's place: every pass, the ones an inner pass runs
+    // inside too, stays on its own member.
+    for (PassList::Cursor* k = list.cursors; k; k = k->outer)
+        if (at <= k->at) ++k->at;
 }
 
 void Scene::LeavePass(PassList& list, Component* c) {
@@ -395,7 +397,7 @@ void Scene::LeavePass(PassList& list, Component* c) {
 }
 
 void Scene::RunPass(PassList& list, void (Component::*callback)()) {
-    if (list.depth == 0 && list.holes > 0) {
+    if (!list.cursors && list.holes > 0) {
         list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
                                           [](const PassList::Entry& e) { return !e.component; }),
                            list.entries.end());
@@ -403,21 +405,22 @@ void Scene::RunPass(PassList& list, void (Component::*callback)()) {
     }
     // Components that join the scene during the pass are called from the next one on.
     const uint64_t limit = nextPassOrder_;
-    const ptrdiff_t outer = list.cursor;
-    ++list.depth;
-    for (list.cursor = 0; list.cursor < static_cast<ptrdiff_t>(list.entries.size());
-         ++list.cursor) {
-        const PassList::Entry e = list.entries[static_cast<size_t>(list.cursor)];
+    PassList::Cursor cursor{0, list.cursors};
+    list.cursors = &cursor;
+    struct Leave {  // the list never keeps a cursor of a pass that is over, however it ended
+        PassList& list;
+        ~Leave() { list.cursors = list.cursors->outer; }
+    } leave{list};
+    for (; cursor.at < static_cast<ptrdiff_t>(list.entries.size()); ++cursor.at) {
+        const PassList::Entry e = list.entries[static_cast<size_t>(cursor.at)];
         if (e.order >= limit) break;
         Component* c = e.component;
         if (!c) continue;
         c->EnsureStarted();
         // Start may have deactivated or destroyed it, or it needs no more of this pass.
-        if (list.entries[static_cast<size_t>(list.cursor)].component != c) continue;
+        if (list.entries[static_cast<size_t>(cursor.at)].component != c) continue;
         (c->*callback)();
     }
-    --list.depth;
-    list.cursor = outer;
 }
 
 void Scene::RunFixedUpdate() {

@@ -126,10 +126,15 @@ private:
             uint64_t order;
             Component* component;  ///< null: a hole
         };
+        /// Where a running pass is. A pass run from inside another one (a callback that steps
+        /// the scene) has its own; an entry inserted at or before any of them moves it on.
+        struct Cursor {
+            ptrdiff_t at;
+            Cursor* outer;  ///< the pass this one runs inside, or null
+        };
         std::vector<Entry> entries;
         size_t holes = 0;
-        ptrdiff_t cursor = -1;  ///< the entry the running pass is at; -1 when none runs
-        int depth = 0;          ///< passes running over this list
+        Cursor* cursors = nullptr;  ///< the innermost running pass, or null when none runs
     };
     static void JoinPass(PassList& list, Component* c);
     static void LeavePass(PassList& list, Component* c);
