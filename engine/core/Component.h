@@ -12,6 +12,7 @@
 //  - Template objects (prefabs loaded as resources) get no callbacks at all.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,6 +126,7 @@ private:
     OverriddenCallbacks overrides_;
     bool inFixedPass_ = false;
     bool inUpdatePass_ = false;
+    uint64_t typeMask_ = 0;  ///< the scene's type indexes it is in, one bit each (Scene::Is)
 };
 
 /// Declares Clone, TypeName and Overrides for a component class. Put it first in the class

@@ -8,6 +8,13 @@
 
 namespace engine {
 
+GameObjectTag& GameObjectTag::operator=(std::string value) {
+    if (value == value_) return *this;
+    value_ = std::move(value);
+    if (Scene* scene = owner_->scene_) scene->Touch(owner_, false);
+    return *this;
+}
+
 GameObject::GameObject(std::string n) : name(std::move(n)), transform_(this) {}
 
 GameObject::~GameObject() {

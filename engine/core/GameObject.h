@@ -19,6 +19,27 @@ class Scene;
 class Scheduler;
 class CloneMap;
 
+/// An object's tag. It reads as a string; assigning one tells the object's scene, whose cached
+/// answers may depend on tags (the camera tagged "MainCamera" is the main camera).
+class GameObjectTag {
+public:
+    explicit GameObjectTag(GameObject* owner) : owner_(owner) {}
+    GameObjectTag(const GameObjectTag&) = delete;
+    /// Takes the other tag's text; the owner stays.
+    GameObjectTag& operator=(const GameObjectTag& other) { return *this = other.value_; }
+    GameObjectTag& operator=(std::string value);
+    GameObjectTag& operator=(const char* value) { return *this = std::string(value); }
+
+    const std::string& str() const { return value_; }
+    operator const std::string&() const { return value_; }
+    bool operator==(std::string_view other) const { return value_ == other; }
+    bool operator==(const GameObjectTag& other) const { return value_ == other.value_; }
+
+private:
+    std::string value_ = "Untagged";
+    GameObject* owner_;
+};
+
 class GameObject : public Object {
 public:
     /// A template object outside any scene. Scene::CreateObject makes live ones.
@@ -28,7 +49,7 @@ public:
     ~GameObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    GameObjectTag tag{this};
     int layer = 0;
 
     Transform& transform() { return transform_; }
@@ -43,7 +64,7 @@ public:
     /// to the components whose effective state changes, and ends the routines of those that
     /// become inactive.
     void SetActive(bool active);
-    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool CompareTag(std::string_view t) const { return tag.str() == t; }
     bool isPendingDestroy() const { return pendingDestroy_; }
     /// Its destruction has begun: callbacks are being delivered to its tree.
     bool isBeingDestroyed() const { return dying_; }
@@ -116,6 +137,7 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    friend class GameObjectTag;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !active_) return;

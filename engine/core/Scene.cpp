@@ -2,12 +2,29 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
+
+namespace scene_detail {
+int NextTypeSlot() {
+    static int next = 0;
+    return next++;
+}
+}  // namespace scene_detail
+
+namespace {
+uint64_t NextSceneSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+}  // namespace
+
+Scene::Scene() : serial_(NextSceneSerial()) {}
 
 Scene::~Scene() {
     DestroyAll();
@@ -37,15 +54,86 @@ void Scene::Register(Component* c) {
     components_.push_back(c);
     c->passOrder_ = nextPassOrder_++;
     c->overrides_ = c->Overrides();
+    IndexJoin(c);
     RefreshPasses(c);
 }
 
 void Scene::Unregister(Component* c) {
     if (c->registryIndex_ < 0) return;
+    IndexLeave(c);
     components_[static_cast<size_t>(c->registryIndex_)] = nullptr;
     c->registryIndex_ = -1;
     componentsDirty_ = true;
     RefreshPasses(c);
+}
+
+// --- the type indexes --------------------------------------------------------------------
+
+const Scene::TypeIndex& Scene::BuildTypeIndex(size_t slot,
+                                              bool (*matches)(const Component*)) const {
+    if (typeIndexes_.size() <= slot) typeIndexes_.resize(slot + 1);
+    auto index = std::make_unique<TypeIndex>();
+    index->matches = matches;
+    index->bit = slot < 64 ? uint64_t{1} << slot : 0;
+    for (Component* c : components_)
+        if (c && matches(c)) {
+            index->entries.push_back({c->passOrder_, c});
+            c->typeMask_ |= index->bit;
+        }
+    typeIndexes_[slot] = std::move(index);
+    return *typeIndexes_[slot];
+}
+
+void Scene::IndexJoin(Component* c) {
+    // A newcomer has the newest order: it goes at the end of each of its indexes.
+    for (auto& index : typeIndexes_)
+        if (index && index->matches(c)) {
+            index->entries.push_back({c->passOrder_, c});
+            c->typeMask_ |= index->bit;
+            ++index->version;
+        }
+    ++untypedVersion_;
+}
+
+void Scene::IndexLeave(Component* c) {
+    for (auto& index : typeIndexes_) {
+        if (!index || (index->bit && !(c->typeMask_ & index->bit))) continue;
+        auto it =
+            std::lower_bound(index->entries.begin(), index->entries.end(), c->passOrder_,
+                             [](const TypeEntry& e, uint64_t order) { return e.order < order; });
+        if (it == index->entries.end() || it->component != c) continue;
+        it->component = nullptr;
+        ++index->holes;
+        ++index->version;
+        typeIndexHoles_ = true;
+    }
+    c->typeMask_ = 0;
+    ++untypedVersion_;
+}
+
+void Scene::TouchIndexes(const Component* c) {
+    for (uint64_t m = c->typeMask_; m; m &= m - 1)
+        ++typeIndexes_[static_cast<size_t>(std::countr_zero(m))]->version;
+    ++untypedVersion_;
+}
+
+void Scene::Touch(GameObject* go, bool subtree) {
+    if (!go || go->scene_ != this) return;
+    for (const auto& c : go->components_) TouchIndexes(c.get());
+    if (subtree)
+        for (Transform* child : go->transform().children()) Touch(child->gameObject(), true);
+}
+
+void Scene::CompactTypeIndexes() {
+    if (!typeIndexHoles_) return;
+    typeIndexHoles_ = false;
+    for (auto& index : typeIndexes_) {
+        if (!index || index->holes == 0) continue;
+        auto& e = index->entries;
+        e.erase(std::remove_if(e.begin(), e.end(), [](const TypeEntry& x) { return !x.component; }),
+                e.end());
+        index->holes = 0;
+    }
 }
 
 std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* go) {
@@ -104,7 +192,10 @@ void Scene::Destroy(Object* target, float delay) {
             Log::Error("Destroy: " + go->name + " is not in the scene");
             return;
         }
-        if (delay <= 0.0f) go->pendingDestroy_ = true;
+        if (delay <= 0.0f && !go->pendingDestroy_) {
+            go->pendingDestroy_ = true;
+            Touch(go, true);  // the lookups no longer see it (or its tree)
+        }
     }
     double now = Runtime::CurrentOrNull() ? Runtime::Current().time().time : 0.0;
     pending_.push_back({Ref<Object>(target), target, now + std::max(0.0f, delay)});
@@ -120,6 +211,7 @@ void Scene::DestroyNow(GameObject* go) {
         // Asked for from a callback of another destruction: run once that one is over, so
         // that neither walks objects the other has freed.
         go->pendingDestroy_ = true;
+        Touch(go, true);
         destroyAfter_.push_back(Ref<Object>(go));
         return;
     }
@@ -163,6 +255,7 @@ void Scene::DestroyTree(GameObject* go) {
         for (GameObject* o : objects) {
             o->dying_ = true;
             o->pendingDestroy_ = true;
+            Touch(o, false);
         }
         for (GameObject* o : objects)
             for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -275,6 +368,7 @@ void Scene::FlushDestroyed(double gameTime) {
             }
         components_.resize(w);
     }
+    CompactTypeIndexes();
 }
 
 void Scene::UnloadNonPersistent() {
@@ -345,6 +439,7 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) con
 // --- the passes ------------------------------------------------------------------------
 
 void Scene::RefreshPasses(Component* c) {
+    TouchIndexes(c);  // enabling, activation or registration: its liveness may have changed
     const bool live = c->registryIndex_ >= 0 && c->isActiveAndEnabled();
     const bool fixed = live && (c->overrides_.fixedUpdate || !c->started_);
     const bool update = live && (c->overrides_.update || !c->started_);

@@ -92,10 +92,12 @@ public:
     }
 
 private:
+    enum class WorldKind { Sprite, Particles, Graphic };
     struct WorldItem {
         int order;
         size_t sequence;
         Component* component;
+        WorldKind kind;
         float alpha;
         float clipTop;  ///< world y above which it is not drawn
     };
@@ -106,29 +108,34 @@ private:
         if (!go->activeSelf() || go->isPendingDestroy()) return;
         // One walk over the object's components: its first Canvas (an enabled one means the
         // object is drawn on top, with the UI), every enabled CanvasGroup, its first WorldClip.
+        // The type tests are the scene's type bits: this walk visits every drawn object.
         bool canvasSeen = false, clipSeen = false;
         for (const auto& comp : go->components()) {
             Component* c = comp.get();
-            if (auto* canvas = dynamic_cast<Canvas*>(c)) {
-                if (!canvasSeen && canvas->enabled()) return;
+            if (scene_.Is<Canvas>(c)) {
+                if (!canvasSeen && c->enabled()) return;
                 canvasSeen = true;
-            } else if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
-                if (g->enabled()) alpha *= g->alpha;
-            } else if (auto* clip = dynamic_cast<WorldClip*>(c); clip && !clipSeen) {
+            } else if (scene_.Is<CanvasGroup>(c)) {
+                if (c->enabled()) alpha *= static_cast<CanvasGroup*>(c)->alpha;
+            } else if (!clipSeen && scene_.Is<WorldClip>(c)) {
                 clipSeen = true;
-                if (clip->enabled()) clipTop = std::min(clipTop, clip->top);
+                if (c->enabled()) clipTop = std::min(clipTop, static_cast<WorldClip*>(c)->top);
             }
         }
         for (const auto& comp : go->components()) {
             Component* c = comp.get();
             if (!c->enabled()) continue;
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
+            if (scene_.Is<SpriteRenderer>(c)) {
+                auto* sr = static_cast<SpriteRenderer*>(c);
                 inheritedOrder = sr->sortingOrder;
-                out.push_back({sr->sortingOrder, out.size(), sr, alpha, clipTop});
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-                out.push_back({ps->sortingOrder, out.size(), ps, alpha, clipTop});
-            } else if (auto* g = dynamic_cast<Graphic*>(c)) {
-                out.push_back({inheritedOrder, out.size(), g, alpha, clipTop});
+                out.push_back(
+                    {sr->sortingOrder, out.size(), sr, WorldKind::Sprite, alpha, clipTop});
+            } else if (scene_.Is<ParticleSystem>(c)) {
+                auto* ps = static_cast<ParticleSystem*>(c);
+                out.push_back(
+                    {ps->sortingOrder, out.size(), ps, WorldKind::Particles, alpha, clipTop});
+            } else if (scene_.Is<Graphic>(c)) {
+                out.push_back({inheritedOrder, out.size(), c, WorldKind::Graphic, alpha, clipTop});
             }
         }
         for (Transform* ch : go->transform().children())
@@ -160,12 +167,17 @@ private:
         float clipped = none;
         for (const WorldItem& it : items) {
             if (it.clipTop != clipped) ClipAbove(clipped = it.clipTop);
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(it.component))
-                DrawSprite(*sr, it.alpha);
-            else if (auto* ps = dynamic_cast<ParticleSystem*>(it.component))
-                DrawParticles(*ps, it.alpha);
-            else if (auto* g = dynamic_cast<Graphic*>(it.component))
-                DrawGraphic(*g, it.alpha, Vector2{});
+            switch (it.kind) {
+                case WorldKind::Sprite:
+                    DrawSprite(*static_cast<SpriteRenderer*>(it.component), it.alpha);
+                    break;
+                case WorldKind::Particles:
+                    DrawParticles(*static_cast<ParticleSystem*>(it.component), it.alpha);
+                    break;
+                case WorldKind::Graphic:
+                    DrawGraphic(*static_cast<Graphic*>(it.component), it.alpha, Vector2{});
+                    break;
+            }
         }
         if (clipped != none) ClipAbove(none);
     }
@@ -221,13 +233,15 @@ private:
     // --- the canvases ----------------------------------------------------------------------
     void DrawUiTree(GameObject* go, float alpha, Vector2 sink) {
         if (!go->activeSelf() || go->isPendingDestroy()) return;
-        for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
+        ForEachComponentOfType<CanvasGroup>(go, [&](CanvasGroup* g) {
             if (g->enabled()) alpha *= g->alpha;
-        if (Button* b = go->GetComponent<Button>();
+        });
+        if (Button* b = FirstComponentOfType<Button>(go);
             b && b->enabled() && b->isPressed() && b->IsInteractable())
             sink += go->transform().localToWorld().ApplyVector({0.0f, -Button::kPressedSink});
-        for (Graphic* g : go->GetComponents<Graphic>())
+        ForEachComponentOfType<Graphic>(go, [&](Graphic* g) {
             if (g->enabled()) DrawGraphic(*g, alpha, sink);
+        });
         for (Transform* ch : go->transform().children()) DrawUiTree(ch->gameObject(), alpha, sink);
     }
 
@@ -239,10 +253,10 @@ private:
         Affine2 p = worldToScreen_ * toWorld;
         float x, y, w, h;
         g.transform().LocalRect(x, y, w, h);
-        if (auto* img = dynamic_cast<Image*>(&g))
-            DrawImage(*img, p, {x, y, w, h}, alpha);
-        else if (auto* txt = dynamic_cast<Text*>(&g))
-            DrawText(*txt, p, {x, y, w, h}, alpha);
+        if (scene_.Is<Image>(&g))
+            DrawImage(static_cast<Image&>(g), p, {x, y, w, h}, alpha);
+        else if (scene_.Is<Text>(&g))
+            DrawText(static_cast<Text&>(g), p, {x, y, w, h}, alpha);
     }
 
     void DrawImage(const Image& im, const Affine2& p, LocalRectF r, float alpha) {
