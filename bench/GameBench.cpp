@@ -6,6 +6,7 @@
 // rendered frame of the field with the software renderer at 540 x 960. The game's step runs with
 // the balls in the swept integrator (the default) and in Box2D's solver, counts the heap
 // allocations of a step, and gives the time per ball.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -168,8 +169,11 @@ void BM_RenderFrameOfTheField(benchmark::State& state) {
     ro.width = 540;
     ro.height = 960;
     RenderModule& render = rt.AddModule<RenderModule>(ro);
-    BuildGameField(rt);
-    for (auto _ : state) render.Draw(rt);  // headless, Render itself draws nothing
+    BuildGameField(rt, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        render.Draw(rt);  // headless, Render itself draws nothing
+        SDL_RenderFlush(render.sdlRenderer());
+    }
     ResetSingletonsForTests();
 }
 
@@ -192,4 +196,4 @@ BENCHMARK(BM_BareBox2DStep)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BallIntegratorStep)->Arg(150)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrameOfTheField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameOfTheField)->Arg(150)->Arg(1000)->Unit(benchmark::kMillisecond);

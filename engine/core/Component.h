@@ -115,6 +115,9 @@ private:
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;
+    /// The scene's type indexes it is in, one bit each (Scene::Is). Beside the enabled flag:
+    /// walks over many components read both.
+    uint64_t typeMask_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -126,7 +129,6 @@ private:
     OverriddenCallbacks overrides_;
     bool inFixedPass_ = false;
     bool inUpdatePass_ = false;
-    uint64_t typeMask_ = 0;  ///< the scene's type indexes it is in, one bit each (Scene::Is)
 };
 
 /// Declares Clone, TypeName and Overrides for a component class. Put it first in the class

@@ -21,6 +21,7 @@ GameObject::~GameObject() {
     // Children first, then own components; the scene has already delivered callbacks.
     ownedChildren_.clear();
     components_.clear();
+    componentTypes_.clear();
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -113,6 +114,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    componentTypes_.push_back(0);  // the scene sets it as it indexes the component
     if (scene_) {
         scene_->Register(c);
         if (activeInHierarchy()) {

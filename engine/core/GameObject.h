@@ -3,6 +3,7 @@
 // belongs to no scene is a template (a prefab loaded as a resource) and gets no callbacks.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,6 +119,10 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// For each of components(), by the same index, its type bits in the scene's type indexes
+    /// (Scene::TypeBit; 0 outside a scene): walks over many objects read these instead of
+    /// reaching every component.
+    const std::vector<uint64_t>& componentTypeBits() const { return componentTypes_; }
 
     GameObject* parentObject() const {
         return transform_.parent() ? transform_.parent()->gameObject() : nullptr;
@@ -162,6 +167,7 @@ private:
 
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<uint64_t> componentTypes_;  ///< see componentTypeBits (kept by the Scene)
     std::vector<std::unique_ptr<GameObject>> ownedChildren_;  ///< ownership; order is in transform_
     Scene* scene_ = nullptr;
     bool active_ = true;

@@ -20,6 +20,16 @@ namespace engine {
 class Runtime;
 
 /// A piece of the runtime that takes part in the frame.
+namespace runtime_detail {
+/// The next free module type slot (process-wide).
+int NextModuleSlot();
+template <class M>
+int ModuleSlot() {
+    static const int slot = NextModuleSlot();
+    return slot;
+}
+}  // namespace runtime_detail
+
 class Module {
 public:
     virtual ~Module() = default;
@@ -59,12 +69,22 @@ public:
         modules_.push_back(std::move(m));
         return ref;
     }
-    /// The first module of class M, or nullptr.
+    /// The first module of class M, or nullptr. Asked for many times a frame (the input
+    /// accessors): the answer is kept while the list of modules stays as it is.
     template <class M>
     M* GetModule() const {
-        for (const auto& m : modules_)
-            if (auto* t = dynamic_cast<M*>(m.get())) return t;
-        return nullptr;
+        const size_t slot = static_cast<size_t>(runtime_detail::ModuleSlot<M>());
+        if (slot >= moduleCache_.size()) moduleCache_.resize(slot + 1);
+        ModuleCacheEntry& entry = moduleCache_[slot];
+        if (entry.modules != modules_.size()) {
+            entry = {modules_.size(), nullptr};
+            for (const auto& m : modules_)
+                if (auto* t = dynamic_cast<M*>(m.get())) {
+                    entry.module = t;
+                    break;
+                }
+        }
+        return static_cast<M*>(entry.module);
     }
 
     /// Runs one whole frame that lasted `realSeconds` of real time.
@@ -89,6 +109,11 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<Module>> modules_;
+    struct ModuleCacheEntry {
+        size_t modules = static_cast<size_t>(-1);  ///< modules_.size() when it was looked up
+        Module* module = nullptr;
+    };
+    mutable std::vector<ModuleCacheEntry> moduleCache_;  ///< by type slot
     double fixedAccumulator_ = 0.0;
     bool quitRequested_ = false;
     int vibrations_ = 0;

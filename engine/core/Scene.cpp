@@ -79,6 +79,7 @@ const Scene::TypeIndex& Scene::BuildTypeIndex(size_t slot,
         if (c && matches(c)) {
             index->entries.push_back({c->passOrder_, c});
             c->typeMask_ |= index->bit;
+            CopyTypeBits(c);
         }
     typeIndexes_[slot] = std::move(index);
     return *typeIndexes_[slot];
@@ -92,6 +93,7 @@ void Scene::IndexJoin(Component* c) {
             c->typeMask_ |= index->bit;
             ++index->version;
         }
+    CopyTypeBits(c);
     ++untypedVersion_;
 }
 
@@ -108,7 +110,19 @@ void Scene::IndexLeave(Component* c) {
         typeIndexHoles_ = true;
     }
     c->typeMask_ = 0;
+    CopyTypeBits(c);
     ++untypedVersion_;
+}
+
+void Scene::CopyTypeBits(const Component* c) {
+    GameObject* go = c->gameObject_;
+    if (!go) return;
+    const auto& comps = go->components_;
+    for (size_t i = 0; i < comps.size() && i < go->componentTypes_.size(); ++i)
+        if (comps[i].get() == c) {
+            go->componentTypes_[i] = c->typeMask_;
+            return;
+        }
 }
 
 void Scene::TouchIndexes(const Component* c) {
@@ -336,6 +350,7 @@ void Scene::DestroyComponentNow(Component* c) {
     for (auto it = v.begin(); it != v.end(); ++it)
         if (it->get() == c) {
             std::unique_ptr<Component> dead = std::move(*it);
+            go->componentTypes_.erase(go->componentTypes_.begin() + (it - v.begin()));
             v.erase(it);
             break;
         }

@@ -113,6 +113,12 @@ public:
             return (c->typeMask_ & index.bit) != 0;
         return dynamic_cast<const T*>(c) != nullptr;
     }
+    /// T's bit in the type bits of this scene's components (GameObject::componentTypeBits; 0
+    /// for a type past the 64th: use Is<T> then), for walks that test many components.
+    template <class T>
+    uint64_t TypeBit() const {
+        return IndexOf<T>().bit;
+    }
     /// Changes whenever a component of type T joins or leaves, or may have changed whether it
     /// is live, its tag or its place in the hierarchy (see the top of this file).
     template <class T>
@@ -204,6 +210,8 @@ private:
     /// leaves out of them.
     void IndexJoin(Component* c);
     void IndexLeave(Component* c);
+    /// Copies `c`'s type bits to its object's componentTypeBits.
+    static void CopyTypeBits(const Component* c);
     /// A new version for every index `c` is in.
     void TouchIndexes(const Component* c);
     void CompactTypeIndexes();
