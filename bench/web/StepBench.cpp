@@ -59,12 +59,11 @@ int main(int argc, char** argv) {
                   benchfield::kBalls, inFlight, steps, msPerStep);
     std::puts(line);
 #ifdef __EMSCRIPTEN__
-    EM_ASM(
-        {
-            if (typeof window != = "undefined")
-                window.BallstreamBench = JSON.parse(UTF8ToString($0));
-        },
-        line);
+    // JavaScript, which the formatter would break.
+    // clang-format off
+    EM_ASM({ if (typeof window !== "undefined") window.BallstreamBench = JSON.parse(UTF8ToString($0)); },
+           line);
+    // clang-format on
 #endif
     return 0;
 }

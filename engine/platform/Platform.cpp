@@ -41,13 +41,15 @@ void StartPersist() {
     g_persistRunning = true;
     ++g_persistStarted;
     // IDBFS copies what changed in the mounted folder into IndexedDB, asynchronously.
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM({
-        FS.syncfs(
-            false, function(err) {
-                if (err) console.warn("storage: syncfs failed", err);
-                Module["_bs_persist_done"](err ? 0 : 1);
-            });
+        FS.syncfs(false, function(err) {
+            if (err) console.warn("storage: syncfs failed", err);
+            Module["_bs_persist_done"](err ? 0 : 1);
+        });
     });
+    // clang-format on
 }
 }  // namespace
 
@@ -68,42 +70,45 @@ std::string BundledFontPath() {
 
 std::string PreferredLanguage() {
     char tag[72] = {};
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
-            var n = typeof navigator != = "undefined" ? navigator : {};
+            var n = typeof navigator !== "undefined" ? navigator : {};
             var tag = (n.languages && n.languages[0]) || n.language || "";
             stringToUTF8(String(tag).slice(0, 64), $0, $1);
         },
         tag, static_cast<int>(sizeof tag));
+    // clang-format on
     return tag;
 }
 
 void SetPageLanguage(const std::string& code) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
-            var page = typeof window != = "undefined" ? window.BallstreamPage : undefined;
-            if (page&& typeof page.setLanguage == = "function") {
-                try {
-                    page.setLanguage(UTF8ToString($0));
-                } catch (e) {
-                    console.warn("page: setLanguage failed", e);
-                }
+            var page = typeof window !== "undefined" ? window.BallstreamPage : undefined;
+            if (page && typeof page.setLanguage === "function") {
+                try { page.setLanguage(UTF8ToString($0)); }
+                catch (e) { console.warn("page: setLanguage failed", e); }
             }
         },
         code.c_str());
+    // clang-format on
 }
 
 void Vibrate(int milliseconds) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
-            if (typeof navigator != = "undefined" && navigator.vibrate) {
-                try {
-                    navigator.vibrate($0);
-                } catch (e) {
-                }
+            if (typeof navigator !== "undefined" && navigator.vibrate) {
+                try { navigator.vibrate($0); } catch (e) {}
             }
         },
         milliseconds);
+    // clang-format on
 }
 
 void PersistFiles() {
@@ -115,28 +120,29 @@ void PersistFiles() {
 }
 
 void SendAnalyticsLine(const std::string& json) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM(
         {
             var text = UTF8ToString($0);
             console.info("[analytics] " + text);
-            if (typeof window != = "undefined" && typeof window.BallstreamAnalytics ==
-                = "function") {
-                try {
-                    window.BallstreamAnalytics(JSON.parse(text));
-                } catch (e) {
-                    console.warn("analytics hook failed", e);
-                }
+            if (typeof window !== "undefined" && typeof window.BallstreamAnalytics === "function") {
+                try { window.BallstreamAnalytics(JSON.parse(text)); }
+                catch (e) { console.warn("analytics hook failed", e); }
             }
         },
         json.c_str());
+    // clang-format on
 }
 
 bool PagePay(float price, const std::string& name, const std::string& description,
              const std::string& key) {
+    // JavaScript, which the formatter would break.
+    // clang-format off
     int ok = EM_ASM_INT(
         {
-            var host = typeof window != = "undefined" ? window.BallstreamHost : undefined;
-            if (!host || typeof host.pay != = "function") return 0;
+            var host = typeof window !== "undefined" ? window.BallstreamHost : undefined;
+            if (!host || typeof host.pay !== "function") return 0;
             try {
                 host.pay($0, UTF8ToString($1), UTF8ToString($2), UTF8ToString($3));
             } catch (e) {
@@ -146,6 +152,7 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
             return 1;
         },
         static_cast<double>(price), name.c_str(), description.c_str(), key.c_str());
+    // clang-format on
     return ok != 0;
 }
 
