@@ -158,18 +158,12 @@ void BM_BareBox2DStep(benchmark::State& state) {
     state.counters["perBall"] = PerBall(state);
 }
 
+/// range(0) balls; range(1) 1: pictures kept at their size (the default), 0: scaled on every
+/// copy.
 void BM_RenderFrameOfTheField(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
     Runtime rt;
-    rt.AddModule<InputModule>();
-    rt.AddModule<PhysicsModule>();
-    TweenModule::Of(rt);
-    RenderOptions ro;
-    ro.headless = true;
-    ro.width = 540;
-    ro.height = 960;
-    RenderModule& render = rt.AddModule<RenderModule>(ro);
-    BuildGameField(rt, static_cast<int>(state.range(0)));
+    RenderModule& render =
+        BuildDrawnField(rt, static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         render.Draw(rt);  // headless, Render itself draws nothing
         SDL_RenderFlush(render.sdlRenderer());
@@ -196,4 +190,9 @@ BENCHMARK(BM_BareBox2DStep)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BallIntegratorStep)->Arg(150)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrameOfTheField)->Arg(150)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameOfTheField)
+    ->ArgNames({"balls", "atSize"})
+    ->Args({150, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);

@@ -12,12 +12,8 @@
 #include <vector>
 
 #include "bench/field/GameField.h"
-#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/InputModule.h"
-#include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
-#include "engine/tween/TweenModule.h"
 #include "framework/Singleton.h"
 
 using namespace engine;
@@ -57,17 +53,8 @@ void DrawBare(SDL_Renderer* r, const std::vector<RenderModule::RecordedStep>& st
 /// each, so that the ratio holds on a machine whose speed drifts (shared, loaded): counters
 /// `game` and `bare` (seconds a frame) and `ratio` (the sum of the game's over the bare's).
 void BM_RenderFrameAgainstBareSdl(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
     Runtime rt;
-    rt.AddModule<InputModule>();
-    rt.AddModule<PhysicsModule>();
-    TweenModule::Of(rt);
-    RenderOptions ro;
-    ro.headless = true;
-    ro.width = 540;
-    ro.height = 960;
-    RenderModule& render = rt.AddModule<RenderModule>(ro);
-    BuildGameField(rt, static_cast<int>(state.range(0)));
+    RenderModule& render = BuildDrawnField(rt, static_cast<int>(state.range(0)));
     std::vector<RenderModule::RecordedStep> steps;
     render.Draw(rt);  // the pictures at their sizes are made
     render.RecordDraws(&steps);

@@ -238,6 +238,31 @@ private:
     const uint64_t serial_;
 };
 
+/// An answer about the components of type T (the main camera, the root canvases), made again
+/// only when the scene's version for T has changed since it was made (or the scene is
+/// another one). One per use, as a function's static:
+///   static TypeCache<Camera, Camera*> cache;
+///   return cache.Get(scene, [&] { return FindTheMainCamera(scene); });
+template <class T, class Value>
+class TypeCache {
+public:
+    template <class Make>
+    const Value& Get(const Scene& scene, Make&& make) {
+        const uint64_t version = scene.TypeVersion<T>();
+        if (scene_ != scene.serial() || version_ != version) {
+            value_ = make();
+            scene_ = scene.serial();
+            version_ = version;
+        }
+        return value_;
+    }
+
+private:
+    uint64_t scene_ = 0;
+    uint64_t version_ = 0;
+    Value value_{};
+};
+
 /// The first component of `go` that is a T, or nullptr: GameObject::GetComponent without a
 /// dynamic_cast for an object of a scene (by the scene's type bits).
 template <class T>

@@ -44,24 +44,18 @@ Camera* Camera::main() {
     if (!rt) return nullptr;
     // Asked for by every layout, hit test and aim of every frame: the answer is kept until a
     // camera joins, leaves, is enabled, disabled, activated, deactivated, retagged or goes.
-    struct Cache {
-        uint64_t scene = 0;
-        uint64_t version = 0;
-        Camera* camera = nullptr;
-    };
-    static Cache cache;
+    static TypeCache<Camera, Camera*> cache;
     Scene& scene = rt->scene();
-    const uint64_t version = scene.TypeVersion<Camera>();
-    if (cache.scene == scene.serial() && cache.version == version) return cache.camera;
-    Camera* first = nullptr;
-    Camera* tagged = nullptr;
-    scene.ForEachOfType<Camera>([&](Camera* c) {
-        if (tagged || !c->enabled()) return;
-        if (c->gameObject()->CompareTag("MainCamera")) tagged = c;
-        if (!first) first = c;
+    return cache.Get(scene, [&scene] {
+        Camera* first = nullptr;
+        Camera* tagged = nullptr;
+        scene.ForEachOfType<Camera>([&](Camera* c) {
+            if (tagged || !c->enabled()) return;
+            if (c->gameObject()->CompareTag("MainCamera")) tagged = c;
+            if (!first) first = c;
+        });
+        return tagged ? tagged : first;
     });
-    cache = {scene.serial(), version, tagged ? tagged : first};
-    return cache.camera;
 }
 
 void Camera::Configure(const ConfigFields& fields) {

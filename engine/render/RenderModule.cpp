@@ -609,27 +609,28 @@ SDL_Texture* RenderModule::TextTextureFor(uint64_t id, uint64_t version, SDL_Sur
     return tt.texture;
 }
 
+namespace {
+/// Gives back the textures of `cache` not drawn for more than `keepFrames` frames.
+template <class Cache>
+void SweepUnused(Cache& cache, int64_t now, int64_t keepFrames) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (now - it->second.lastUsed > keepFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+}  // namespace
+
 void RenderModule::SweepTextTextures() {
     // Texts that were not drawn for a while (destroyed or hidden) give their texture back;
-    // a hidden text that shows again makes a new one from its kept picture.
+    // a hidden text that shows again makes a new one from its kept picture. Pictures at a size
+    // no longer drawn (after a resize, a shrinking squeeze) likewise.
     constexpr int kKeepFrames = 120;
-    for (auto it = textTextures_.begin(); it != textTextures_.end();) {
-        if (framesDrawn_ - it->second.lastUsed > kKeepFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = textTextures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    // Pictures at a size no longer drawn (after a resize, a shrinking squeeze) likewise.
-    for (auto it = sizedTextures_.begin(); it != sizedTextures_.end();) {
-        if (framesDrawn_ - it->second.lastUsed > kKeepFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = sizedTextures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    SweepUnused(textTextures_, framesDrawn_, kKeepFrames);
+    SweepUnused(sizedTextures_, framesDrawn_, kKeepFrames);
 }
 
 void RenderModule::BeginFrame(Runtime& rt) {

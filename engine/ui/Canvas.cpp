@@ -60,22 +60,15 @@ void Canvas::UpdateLayout() {
 void Canvas::UpdateAllLayouts(Scene& scene) {
     // Every frame, from drawing and from every hit test: the list of root canvases is kept
     // until a canvas joins, leaves or changes its state or place.
-    struct Cache {
-        uint64_t scene = 0;
-        uint64_t version = 0;
-        std::vector<Canvas*> roots;
-    };
-    static Cache cache;
-    const uint64_t version = scene.TypeVersion<Canvas>();
-    if (cache.scene != scene.serial() || cache.version != version) {
-        cache.roots.clear();
+    static TypeCache<Canvas, std::vector<Canvas*>> cache;
+    const std::vector<Canvas*>& roots = cache.Get(scene, [&scene] {
+        std::vector<Canvas*> found;
         scene.ForEachOfType<Canvas>([&](Canvas* c) {
-            if (c->enabled() && c->isRootCanvas()) cache.roots.push_back(c);
+            if (c->enabled() && c->isRootCanvas()) found.push_back(c);
         });
-        cache.scene = scene.serial();
-        cache.version = version;
-    }
-    for (Canvas* c : cache.roots) c->UpdateLayout();
+        return found;
+    });
+    for (Canvas* c : roots) c->UpdateLayout();
 }
 
 namespace {
@@ -119,18 +112,11 @@ std::vector<Canvas*> TopCanvasesInSceneOrder(Scene& scene) {
 }  // namespace
 
 std::vector<Canvas*> Canvas::RootCanvasesInOrder(Scene& scene) {
-    struct Cache {
-        uint64_t scene = 0;
-        uint64_t version = 0;
-        std::vector<Canvas*> inSceneOrder;
-    };
-    static Cache cache;
-    const uint64_t version = scene.TypeVersion<Canvas>();
-    if (cache.scene != scene.serial() || cache.version != version)
-        cache = {scene.serial(), version, TopCanvasesInSceneOrder(scene)};
+    static TypeCache<Canvas, std::vector<Canvas*>> cache;
+    std::vector<Canvas*> out =
+        cache.Get(scene, [&scene] { return TopCanvasesInSceneOrder(scene); });
     // The sorting order is a plain field that may change at any time: sorted on every call,
     // stably, so that ties keep the hierarchy's order.
-    std::vector<Canvas*> out = cache.inSceneOrder;
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });
