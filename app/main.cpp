@@ -8,6 +8,7 @@
 #endif
 
 #include "engine/app/App.h"
+#include "engine/app/StopSignal.h"
 
 #ifndef __EMSCRIPTEN__
 #include <memory>
@@ -40,6 +41,8 @@ void BrowserFrame() {
 #endif
 
 int main(int argc, char** argv) {
+    // First of all: a TERM during start-up ends the run with its dump like any later one.
+    engine::InstallStopSignals();
     engine::AppSettings settings;
     std::string message;
 #ifdef __EMSCRIPTEN__

@@ -30,6 +30,7 @@
 #include "engine/tween/TweenModule.h"
 #include "framework/Singleton.h"
 #include "game/GameMain.h"
+#include "game/Tuning.h"
 
 using namespace engine;
 using namespace benchfield;
@@ -141,14 +142,15 @@ void BM_BareBox2DStep(benchmark::State& state) {
         fd.filter.maskBits = static_cast<uint16>(0xFFFFu & ~(1u << 10));
         body->CreateFixture(&fd);
         float a = Random::Range(10.0f, 170.0f) * kDeg2Rad;
-        body->SetLinearVelocity(b2Vec2(12.5f * std::cos(a), 12.5f * std::sin(a)));
+        body->SetLinearVelocity(b2Vec2(Tuning::kLevelOneBallSpeed * std::cos(a),
+                                       Tuning::kLevelOneBallSpeed * std::sin(a)));
         balls.push_back(body);
     }
     auto step = [&] {
         for (b2Body* b : balls) {
             b2Vec2 v = b->GetLinearVelocity();
             float m = v.Length();
-            if (m > 1e-5f) b->SetLinearVelocity((12.5f / m) * v);
+            if (m > 1e-5f) b->SetLinearVelocity((Tuning::kLevelOneBallSpeed / m) * v);
         }
         world.Step(0.02f, 8, 3);
     };

@@ -91,7 +91,7 @@ function(ballstream_web_targets)
 
   # The game's fixed step measured in the browser (bench.html), beside the native benchmark.
   add_executable(ballstream_stepbench bench/field/GameField.cpp bench/web/StepBench.cpp)
-  target_link_libraries(ballstream_stepbench PRIVATE ballstream_core)
+  ballstream_program(ballstream_stepbench)
   set_target_properties(ballstream_stepbench PROPERTIES OUTPUT_NAME bench SUFFIX ".html")
   target_link_options(ballstream_stepbench PRIVATE
     "SHELL:--shell-file ${src}/web/bench-shell.html"

@@ -15,4 +15,10 @@ struct EventName {
     static constexpr const char* ShowDoubleBtnState = "ShowDoubleBtnState";
     static constexpr const char* GetCoinShow = "GetCoinShow";  ///< reserved, raised by nobody
     static constexpr const char* UpdateSkinBtnShow = "UpdateSkinBtnShow";
+    // Raised by the game controller, which lies below the screens and opens none itself.
+    static constexpr const char* OfferRevive = "OfferRevive";  ///< a failed run's revive offer
+    static constexpr const char* AskQuit = "AskQuit";          ///< the back key: the quit popup
+    static constexpr const char* ShowStopBg = "ShowStopBg";    ///< a revived run's tap-to-go-on
+    /// Raised by the in-game display each time it is entered: the launcher re-arms.
+    static constexpr const char* InGameEntered = "InGameEntered";
 };

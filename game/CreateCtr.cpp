@@ -26,7 +26,7 @@ BS_REGISTER_COMPONENT(CreateCtr);
 
 namespace {
 
-constexpr float kGap = 0.12f;  ///< space between neighbouring blocks
+constexpr float kGap = GameMain::kBlockGap;
 
 /// "lines" of the state dump: every live container with its blocks.
 nlohmann::json DumpLines() {

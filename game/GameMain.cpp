@@ -23,16 +23,13 @@
 #include "framework/audio/QAudioSingleton.h"
 #include "framework/audio/QGameSetupSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
+#include "framework/ui/QUIPanel.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/CreateCtr.h"
 #include "game/Economy.h"
 #include "game/SaveKeys.h"
 #include "game/SavedRecord.h"
 #include "game/Tuning.h"
-#include "services/NetTime.h"
-#include "ui/InGameUICtr.h"
-#include "ui/QuitUICtr.h"
-#include "ui/RestarUICtr.h"
 
 BS_REGISTER_COMPONENT(GameMain);
 
@@ -143,7 +140,7 @@ void GameMain::Init() {
     // A balance experiment's multipliers replace the scene's.
     if (!Tuning::Current().KValue.empty()) KValue = Tuning::Current().KValue;
     SetUpScreen();
-    stepX = screenRect.width / static_cast<float>(numberOfColumn) - 0.12f;
+    stepX = screenRect.width / static_cast<float>(numberOfColumn) - kBlockGap;
     engine::Log::Info("screenRect.width " + std::to_string(screenRect.width));
     if (engine::PlayerPrefs::HasKey(SaveKeys::FirstOpenGame)) {
         isFirsrGame = false;
@@ -253,7 +250,7 @@ void GameMain::StartGame() {
     engine::Canvas* canvas = QUISingleton::Instance()->_canvas.get();
     if (canvas) {
         if (engine::Transform* t = canvas->transform().Find("InGameUICtr(Clone)"))
-            gameUiCtr = t->gameObject()->GetComponent<InGameUICtr>();
+            gameUiCtr = t->gameObject()->GetComponent<QUIPanel>();
     }
     if (!gameUiCtr) engine::Log::Warning("找不到InGameUICtr(Clone)");
     StartRoutine("NextTurnRoutine", NextTurnRoutine());
@@ -297,7 +294,8 @@ void GameMain::GameFailed() {
 
 engine::Routine GameMain::DalayPop() {
     co_await engine::WaitForSeconds{1.0f};
-    QUISingleton::Instance()->OpenPanel<RestarUICtr>(ePanelType::Popup);
+    // The screens open the revive offer (RestarUICtr): the controller only says it is due.
+    QEventSingleton::Instance()->RunEvent(EventName::OfferRevive);
 }
 
 void GameMain::GameRestar() {
@@ -318,7 +316,8 @@ void GameMain::GameRestar() {
 
 void GameMain::Reborn() {
     if (gameUiCtr) {
-        gameUiCtr->ShowStopBg();
+        // The in-game display shows its tap-to-continue overlay, which stops the game.
+        QEventSingleton::Instance()->RunEvent(EventName::ShowStopBg);
     } else {
         engine::Log::Warning("找不到InGameUICtr(Clone)");
     }
@@ -328,7 +327,7 @@ void GameMain::Reborn() {
     isCol = false;
     ShootBallCount = 0;
     gameState = GameState::playing;
-    const float lift = (stepX + 0.12f) * static_cast<float>(Tuning::Current().reviveRows);
+    const float lift = (stepX + kBlockGap) * static_cast<float>(Tuning::Current().reviveRows);
     const float x = screenRect.xMin() + stepX * 0.5f;
     for (engine::Transform* line : CreateCtr::Instance()->transform().children()) {
         line->gameObject()->SetActive(true);
@@ -353,7 +352,7 @@ void GameMain::LineTrigger() {
         return;
     }
     const float descent = creator->vector.y - newest->transform().position().y;
-    const float pitch = stepX + 0.12f;
+    const float pitch = stepX + kBlockGap;
     const float needed = LineNum < 12 ? pitch : pitch * 2.0f;
     if (descent > needed) creator->CreateLine();
 }
@@ -362,7 +361,8 @@ void GameMain::BackKey() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
     // Before start-up has read the record there is no screen to ask from (the templates are
     // still loading); a double press still quits, and Save stores nothing then.
-    if (recordLoaded_) QUISingleton::Instance()->OpenPanel<QuitUICtr>(ePanelType::Popup);
+    // The screens open the quit popup (QuitUICtr).
+    if (recordLoaded_) QEventSingleton::Instance()->RunEvent(EventName::AskQuit);
     const float t = static_cast<float>(engine::Time::realtimeSinceStartup());
     secondClicked = t;
     // The window opens with a first press: before any press, firstClicked's 0 is no press,
@@ -404,11 +404,9 @@ void GameMain::MusicAndSoundController() {
 }
 
 bool GameMain::IsFirstSignInThisDay() const {
-    NetTime* net = NetTime::Instance();
-    return net->JudgeIsFirstThisDay(net->lastSignInTime);
+    return judgeFirstSignInThisDay ? judgeFirstSignInThisDay() : true;
 }
 
 bool GameMain::IsFirstPlayThisDay() const {
-    NetTime* net = NetTime::Instance();
-    return net->JudgeIsFirstThisDay(net->lastLoadTime);
+    return judgeFirstPlayThisDay ? judgeFirstPlayThisDay() : true;
 }

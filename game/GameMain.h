@@ -10,6 +10,7 @@
 //   playfield layout     GameMainLayout.cpp
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ class BoxCollider2D;
 class GameObject;
 class Transform;
 }  // namespace engine
-class InGameUICtr;
+class QUIPanel;
 
 class GameMain : public MonoSingleton<GameMain> {
     BS_COMPONENT(GameMain)
@@ -79,9 +80,12 @@ public:
     float fieldTop = 0.0f;  ///< world y where the playfield starts: the top bar's lower edge
     bool GameStart = true;  ///< the run is in its opening lines
     engine::Ref<engine::GameObject> lastBlockSet;  ///< container of the newest line
-    engine::Ref<InGameUICtr> gameUiCtr;            ///< the in-game display, found by StartGame
+    engine::Ref<QUIPanel> gameUiCtr;               ///< the in-game display, found by StartGame
     int numberOfColumn = 7;                        ///< columns per line
-    int numberOfRow = 9;                           ///< kept in the record, unused
+    /// The space between neighbouring blocks: a block's edge stepX is a column's width less
+    /// this, and rows and columns lie stepX + kBlockGap apart.
+    static constexpr float kBlockGap = 0.12f;
+    int numberOfRow = 9;  ///< kept in the record, unused
     engine::Ref<engine::BoxCollider2D> leftWall;
     engine::Ref<engine::BoxCollider2D> rightWall;
     engine::Ref<engine::BoxCollider2D> bottomWall;
@@ -141,6 +145,11 @@ public:
     bool IsFirstSignInThisDay() const;
     /// Today has no start-up yet (network time); nothing in the game asks.
     bool IsFirstPlayThisDay() const;
+    /// The network clock's once-a-day rule applied to the last sign-in and to the last
+    /// start-up. The network-time service lies above the game, so the composition root sets
+    /// these to it; unset, a day counts as a first one (the rule's answer for no stored time).
+    static inline std::function<bool()> judgeFirstSignInThisDay;
+    static inline std::function<bool()> judgeFirstPlayThisDay;
 
     // --- economy rules --------------------------------------------------------------------
     int UpgradeCountCost() const;  ///< ballCountLevel * 10

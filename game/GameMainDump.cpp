@@ -1,12 +1,13 @@
-// GameMain: its member of --dump-state, every field under its own name.
+// GameMain: its members of --dump-state, every field under its own name, and the unlock
+// names still marked new.
 #include <nlohmann/json.hpp>
 
 #include "engine/app/StateDump.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "framework/ui/QUIPanel.h"
 #include "game/GameMain.h"
-#include "ui/InGameUICtr.h"
 
 namespace {
 
@@ -105,6 +106,15 @@ json Dump() {
     };
 }
 
+/// The unlock names still marked new, also a member of their own at the dump's top level.
+json DumpPointList() {
+    engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+    const GameMain* g = rt ? rt->scene().FindObjectOfType<GameMain>() : nullptr;
+    if (!g) return json::array();
+    return g->pointList;
+}
+
 const engine::detail::StateDumpRegistrar kRegistrar("GameMain", Dump);
+const engine::detail::StateDumpRegistrar kPointListRegistrar("pointList", DumpPointList);
 
 }  // namespace

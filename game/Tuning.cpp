@@ -83,8 +83,9 @@ bool Tuning::IsShipped() const {
 }
 
 float Tuning::BallSpeedOf(int level) const {
-    if (speedPerLevel == Tuning{}.speedPerLevel) return static_cast<float>(level) * 0.1f + 12.4f;
-    return 12.5f + static_cast<float>(level - 1) * speedPerLevel;
+    if (speedPerLevel == Tuning{}.speedPerLevel)
+        return static_cast<float>(level) * speedPerLevel + kShippedSpeedBase;
+    return kLevelOneBallSpeed + static_cast<float>(level - 1) * speedPerLevel;
 }
 
 bool Tuning::Parse(const std::string& text, Tuning& out, std::string& error) {

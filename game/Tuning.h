@@ -27,6 +27,10 @@ public:
 
     /// The ball speed of a speed level: level x 0.1 + 12.4 as shipped.
     float BallSpeedOf(int level) const;
+    /// The ball speed at speed level 1 (and of a first run), world units per second.
+    static constexpr float kLevelOneBallSpeed = 12.5f;
+    /// The shipped formula's constant term: level x 0.1 + 12.4, rounded in that order.
+    static constexpr float kShippedSpeedBase = 12.4f;
 
     /// The tuning in effect: the shipped one unless Set.
     static const Tuning& Current();

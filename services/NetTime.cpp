@@ -15,7 +15,6 @@
 #include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/GameMain.h"
 #include "game/SaveKeys.h"
 
 BS_REGISTER_COMPONENT(NetTime);
@@ -72,12 +71,6 @@ nlohmann::json DumpNetTime() {
             {"isTimeKnown", net->isTimeKnown}};
 }
 
-nlohmann::json DumpPointList() {
-    GameMain* game = engine::Runtime::Current().scene().FindObjectOfType<GameMain>();
-    if (!game) return nlohmann::json::array();
-    return game->pointList;
-}
-
 }  // namespace
 
 void NetTime::Configure(const engine::ConfigFields& fields) {
@@ -87,12 +80,10 @@ void NetTime::Configure(const engine::ConfigFields& fields) {
 
 void NetTime::Awake() {
     engine::StateDump::Register("NetTime", DumpNetTime);
-    engine::StateDump::Register("pointList", DumpPointList);
 }
 
 void NetTime::OnDestroy() {
     engine::StateDump::Unregister("NetTime");
-    engine::StateDump::Unregister("pointList");
 }
 
 void NetTime::Update() {

@@ -61,7 +61,7 @@ void ArrowLine::ShowMySelf(float angle, float /*height*/, float /*rate*/) {
     // speed, which is how far the moving blocks get before it arrives.
     const Vector2 muzzle = transform().position() + circleOffset;
     const float speed = std::max(GameMain::Instance()->ballSpeed, 0.0f);
-    float rad = angle * 0.017453292f;
+    float rad = angle * engine::kDeg2Rad;
     Vector2 direction{std::cos(rad), std::sin(rad)};
     Vector2 origin = muzzle;
     float elapsed = 0.0f;

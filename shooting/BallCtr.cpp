@@ -42,7 +42,7 @@ void BallCtr::Start() {
 }
 
 Vector2 BallCtr::RotationMatrix(Vector2 v, float angle) {
-    double a = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;
+    double a = static_cast<double>(angle) * engine::kPiDouble / 180.0;
     double x = v.x, y = v.y;
     return {static_cast<float>(y * std::sin(a) + x * std::cos(a)),
             static_cast<float>(y * std::cos(a) - x * std::sin(a))};

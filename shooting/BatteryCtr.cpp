@@ -14,6 +14,8 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "framework/EventName.h"
+#include "framework/QEventSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
@@ -42,6 +44,8 @@ void BatteryCtr::Remap(const engine::CloneMap& map) {
 }
 
 void BatteryCtr::Awake() {
+    // The bus skips the handler once this launcher is destroyed.
+    QEventSingleton::Instance()->AddEvent(EventName::InGameEntered, this, &BatteryCtr::Reset);
     // Balls pass through each other; only walls, blocks and the borders stop them.
     engine::Physics2D::IgnoreLayerCollision(kBallLayer, kBallLayer);
     if (!ballTemplate) {
@@ -96,7 +100,7 @@ Vector3 BatteryCtr::PointerWorld() const {
 }
 
 float BatteryCtr::AngleBetweenPoints(Vector3 c, Vector3 n) {
-    return std::atan2(n.y - c.y, n.x - c.x) * 180.0f / 3.1415927f;
+    return std::atan2(n.y - c.y, n.x - c.x) * 180.0f / engine::kPi;
 }
 
 void BatteryCtr::Update() {
@@ -181,7 +185,7 @@ void BatteryCtr::CreateBall() {
         rb->SetVelocity(Vector2{});
         rb->SetAngularVelocity(0.0f);
         // The impulse is given in the body's own frame: a turned ball leaves turned.
-        float a = rb->rotation() * 3.1415927f / 180.0f;
+        float a = rb->rotation() * engine::kPi / 180.0f;
         float c = std::cos(a), s = std::sin(a);
         Vector2 impulse{up.x * c - up.y * s, up.x * s + up.y * c};
         rb->AddForce(impulse.Normalized(), engine::ForceMode2D::Impulse);

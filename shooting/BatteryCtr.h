@@ -38,9 +38,10 @@ public:
     static constexpr float kFireInterval = 0.02f;
     static constexpr int kBallLayer = 10;  ///< balls never meet each other on this layer
 
-    /// Re-arms the launcher each time the in-game display is entered: input on, muzzle
-    /// straight up, preview hidden, and one "SendBall" routine running (a routine already
-    /// running is stopped first, so re-entering never doubles the fire rate).
+    /// Re-arms the launcher each time the in-game display is entered (the event
+    /// InGameEntered, subscribed from Awake): input on, muzzle straight up, preview hidden, and
+    /// one "SendBall" routine running (a routine already running is stopped first, so
+    /// re-entering never doubles the fire rate).
     void Reset();
     /// Fires a ball every 0.02 s of game time, for as long as the launcher is active.
     engine::Routine SendBall();

@@ -22,7 +22,6 @@
 #include "framework/data/QLanguageText.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
-#include "shooting/BatteryCtr.h"
 #include "ui/PauseUICtr.h"
 
 using engine::Vector2;
@@ -74,6 +73,7 @@ void InGameUICtr::Init() {
     bus->AddEvent(EventName::StopDeadBreath, this, &InGameUICtr::StopDeadBreath);
     bus->AddEvent(EventName::ShowBuffTime, this, &InGameUICtr::ShowBuffTime);
     bus->AddEvent(EventName::ShowBreath, this, &InGameUICtr::ShowBreath);
+    bus->AddEvent(EventName::ShowStopBg, this, &InGameUICtr::ShowStopBg);
 
     if (btn_Pause) AddEventOnBtn(btn_Pause.get(), [this] { OnClickPause(); });
     if (btn_StopBG) AddEventOnBtn(btn_StopBG.get(), [this] { OnClickStopGame(); });
@@ -84,10 +84,6 @@ void InGameUICtr::Init() {
         img_BuffTime->transform().SetLocalPosition({kBannerStartX, 0.0f});
         img_BuffTime->SetEnabled(!img_BuffTime->sprite.empty());
     }
-
-    if (engine::Transform* send = transform().Find("imgPeople/Send"))
-        batC = send->gameObject()->GetComponent<BatteryCtr>();
-    if (!batC) engine::Log::Error("InGameUICtr: imgPeople/Send 上没有 BatteryCtr");
 }
 
 void InGameUICtr::End() {}
@@ -99,7 +95,8 @@ void InGameUICtr::Enter() {
     UpdateBallCount();
     if (img_DeadLine) img_DeadLine->SetEnabled(false);
     if (img_Breath) img_Breath->SetEnabled(false);
-    if (batC) batC->Reset();
+    // The launcher ("imgPeople/Send", BatteryCtr) re-arms: input on, muzzle up, firing.
+    QEventSingleton::Instance()->RunEvent(EventName::InGameEntered);
 }
 
 void InGameUICtr::Exit() {

@@ -15,7 +15,6 @@ class Text;
 class Image;
 class Button;
 }  // namespace engine
-class BatteryCtr;
 
 class InGameUICtr : public QUIPanel {
     BS_COMPONENT(InGameUICtr)
@@ -33,7 +32,6 @@ public:
     engine::Ref<engine::Image> img_BuffTime;  ///< "imgBuffTime": the sliding buff banner
     engine::Ref<engine::Image> img_Breath;    ///< "imgBreath": the blinking buff icon
     engine::Ref<engine::Image> img_People;    ///< "imgPeople": the launcher's base
-    engine::Ref<BatteryCtr> batC;             ///< the launcher on "imgPeople/Send"
     engine::Ref<engine::Text> txt_BuffName;   ///< "txtBuffName": the banner's label
 
     static constexpr float kBannerStartX = 900.0f;

@@ -77,25 +77,9 @@ CURRENT_STEP="install host packages"
 # dpkg-dev: dpkg-source for apt-get source; cmake + ninja-build: the libraries' builds
 # tcl, gcc, libc6-dev, make: generating SQLite's amalgamation (host tools + tclsh)
 PACKAGES=(emscripten dpkg-dev cmake ninja-build make gcc libc6-dev tcl)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then SUDO="sudo"; fi
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ] && [ -z "$SUDO" ]; then
-    die "not root and no sudo; install these packages: ${missing[*]}"
-  fi
-  log "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=../scripts/lib/packages.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/packages.sh"
+ensure_packages web-deps "${PACKAGES[@]}"
 for tool in emcc em++ emar emcmake cmake ninja cc make tclsh apt-get dpkg-source; do
   command -v "$tool" >/dev/null 2>&1 || die "'$tool' not found after installing packages"
 done

@@ -20,6 +20,7 @@
 #include "game/Block.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
+#include "game/Tuning.h"
 #include "shooting/BatteryCtr.h"
 
 using namespace engine;
@@ -63,7 +64,7 @@ void BuildGameField(Runtime& rt, int balls) {
     QAudioSingleton::Instance()->Init();
     GameMain* gm = GameMain::Instance();
     gm->stepX = kStepX;
-    gm->ballSpeed = 12.5f;
+    gm->ballSpeed = Tuning::kLevelOneBallSpeed;
     gm->firepower = 1;
     gm->maxShootBallCount = balls;
     gm->isCreateBall = true;
@@ -108,7 +109,8 @@ void BuildGameField(Runtime& rt, int balls) {
                 {Random::Range(-4.3f, 4.3f), Random::Range(-6.9f, -5.0f)});
             float a = Random::Range(10.0f, 170.0f) * kDeg2Rad;
             ball->GetComponent<Rigidbody2D>()->SetVelocity(
-                {12.5f * std::cos(a), 12.5f * std::sin(a)});
+                {Tuning::kLevelOneBallSpeed * std::cos(a),
+                 Tuning::kLevelOneBallSpeed * std::sin(a)});
         }
         gm->ShootBallCount = balls;
         for (int i = 0; i < 400; ++i) rt.Frame(0.02);

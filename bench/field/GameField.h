@@ -7,13 +7,14 @@
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/RenderModule.h"
+#include "game/GameMain.h"
 
 namespace benchfield {
 
 constexpr int kBalls = 150;
 constexpr int kRows = 10;
 constexpr float kPitch = 9.0f / 7.0f;
-constexpr float kStepX = kPitch - 0.12f;
+constexpr float kStepX = kPitch - GameMain::kBlockGap;
 
 /// The centre of the block in `row` (0 at the top) and `col`.
 engine::Vector2 BlockCentre(int row, int col);

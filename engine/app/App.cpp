@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/app/StateDump.h"
+#include "engine/app/StopSignal.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -179,6 +180,7 @@ bool App::LimitReached() const {
 bool App::RunFrame() {
     if (!started_ || failed_) return false;
     if (LimitReached()) return false;
+    if (StopSignalled()) return false;
     if (!render_->PumpEvents()) return false;
 
     if (hasScript_) {
@@ -208,7 +210,7 @@ bool App::RunFrame() {
         frameSeconds = elapsed;
     }
     runtime_->Frame(frameSeconds);
-    if (runtime_->quitRequested()) return false;
+    if (runtime_->quitRequested() || StopSignalled()) return false;
     return !LimitReached();
 }
 

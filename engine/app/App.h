@@ -42,7 +42,8 @@ public:
     /// in error(), when any of them fails.
     bool Start();
     /// Runs one frame. False once the app should end: the time or frame limit was reached,
-    /// the window was closed, the game quit, or the script failed (see error()).
+    /// the window was closed, the game quit, a stop signal came (StopSignal.h), or the script
+    /// failed (see error()).
     bool RunFrame();
     /// Writes the screenshot and the state dump that were asked for and returns the exit
     /// code: 0 after a normal end, 1 after a failure.

@@ -9,6 +9,13 @@
 
 BS_REGISTER_COMPONENT(QAudioSingleton);
 
+namespace {
+/// The sound switches reach the players through this.
+[[maybe_unused]] const bool kAppliesTheSwitches = (
+    QGameSetupSingleton::applySwitches = [] { QAudioSingleton::Instance()->UpdateAudioSet(); },
+    true);
+}  // namespace
+
 // Products at or below this are not worth a voice.
 static constexpr float kAudibleVolume = 0.01f;
 

@@ -1,8 +1,6 @@
 // The sound switches.
 #include "framework/audio/QGameSetupSingleton.h"
 
-#include "framework/audio/QAudioSingleton.h"
-
 void QGameSetupSingleton::SoundMusic(bool value) {
     _music = value;
     UpdateMusicSet();
@@ -14,5 +12,5 @@ void QGameSetupSingleton::SoundEffect(bool value) {
 }
 
 void QGameSetupSingleton::UpdateMusicSet() {
-    QAudioSingleton::Instance()->UpdateAudioSet();
+    if (applySwitches) applySwitches();
 }

@@ -14,8 +14,11 @@ public:
     bool SoundEffect() const { return _effect; }
     /// Stores the switch and applies it at once.
     void SoundEffect(bool value);
-    /// Hands the switches to QAudioSingleton's players.
+    /// Hands the switches to QAudioSingleton's players (through applySwitches).
     void UpdateMusicSet();
+    /// What UpdateMusicSet runs: QAudioSingleton, which reads these switches, sets it to its
+    /// UpdateAudioSet (so the settings know nothing of the players).
+    inline static void (*applySwitches)() = nullptr;
     void Init() { UpdateMusicSet(); }
 
     // Written directly by the game controller and the start menu, who then call

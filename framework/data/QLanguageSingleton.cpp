@@ -9,7 +9,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "framework/data/ImportDate.h"
 #include "framework/data/QLanguageKey.h"
-#include "framework/data/QLanguageText.h"
 
 namespace {
 
@@ -170,7 +169,7 @@ bool QLanguageSingleton::Select(eLanguageType type) {
     numbers_.billion = GetText(QLanguageKey::NumBillion);
     numbers_.decimal = GetText(QLanguageKey::NumDecimal);
     engine::platform::SetPageLanguage(info->code);
-    QLanguageText::ApplyAll();
+    if (afterSelect) afterSelect();
     return true;
 }
 

@@ -54,6 +54,10 @@ public:
         "Common", "Menu", "Skins", "SignIn", "Shop", "Run", "Results", "Host", "Notices", "Page"};
     /// The resource with the list of languages.
     inline static const std::string languageListName = "Languages";
+    /// Runs after every selection of a language, once its texts are in effect: the bound
+    /// texts write themselves anew. QLanguageText, which reads these tables, sets it (so the
+    /// tables know nothing of the widgets that show them).
+    inline static void (*afterSelect)() = nullptr;
 
     /// Loads the language list and every language's tables, then selects: the session's
     /// language `sessionTag` (--lang) if it names a listed one, else the saved choice, else

@@ -73,6 +73,12 @@ void QLanguageText::Apply() {
         text->SetText(args.empty() ? lang->GetText(key) : lang->Format(key, args));
 }
 
+namespace {
+/// Every change of language re-applies the active bindings.
+[[maybe_unused]] const bool kFollowsTheLanguage =
+    (QLanguageSingleton::afterSelect = &QLanguageText::ApplyAll, true);
+}  // namespace
+
 void QLanguageText::ApplyAll() {
     // A copy: applying never activates anything, but keep the walk safe all the same.
     const std::vector<QLanguageText*> active = Active();

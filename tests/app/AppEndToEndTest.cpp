@@ -3,15 +3,21 @@
 // that must end the process with a non-zero code.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +69,57 @@ protected:
     nlohmann::json Dump() const { return nlohmann::json::parse(Read(dir_ / "s.json")); }
     void WriteScript(const std::string& text) { std::ofstream(dir_ / "script.jsonl") << text; }
 
+    /// Starts the binary headless in the background with `args` (plus the data dir), its
+    /// output in out.txt; its pid, or -1.
+    pid_t Spawn(const std::vector<std::string>& args) {
+        std::vector<std::string> words = {BALLSTREAM_EXE, "--data-dir", Path("data")};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> vars = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        for (char** e = environ; *e; ++e) vars.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        const std::string out = Path("out.txt");
+        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        return pid;
+    }
+    /// Waits until the game's output holds `text`; false when the game ended first or a
+    /// minute went by.
+    bool WaitForOutput(pid_t pid, const std::string& text) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            if (Read(dir_ / "out.txt").find(text) != std::string::npos) return true;
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    /// Waits for the game to end (KILL after `seconds`); its wait status.
+    static int WaitForEnd(pid_t pid, int seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= until) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return status;
+    }
+
     fs::path dir_;
     std::string stderrText;
 };
@@ -70,16 +127,37 @@ protected:
 }  // namespace
 
 TEST_F(AppEndToEndTest, HeadlessRunEndsOnSigtermAndStillWritesItsDump) {
-    // A long run told to stop after a second (TERM); were the signal ignored, KILL would end
-    // it ten seconds later (status 137) with no dump written.
-    const std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout ") +
-                            "--preserve-status -k 10 1 '" + BALLSTREAM_EXE + "' --data-dir '" +
-                            Path("data") + "' --headless --seconds 100000 --dump-state '" +
-                            Path("s.json") + "' >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Dump()["window"], "StartUICtr");
+    // A long run told to stop (TERM) while start-up still loads the panels (its first log
+    // line) and once the start menu is shown. Either way it ends as a quit does, with its
+    // dump; a signal that found no handler would kill it with none written.
+    struct Case {
+        const char* moment;
+        const char* line;  ///< the output line after which TERM is sent
+        bool menuShown;
+    };
+    const Case cases[] = {
+        {"during start-up", "Language: ", false},
+        {"with the start menu shown", "访问界面 ======> 开始界面", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        fs::remove(dir_ / "s.json");
+        const pid_t pid =
+            Spawn({"--headless", "--seconds", "100000", "--dump-state", Path("s.json")});
+        ASSERT_GT(pid, 0);
+        const bool seen = WaitForOutput(pid, c.line);
+        ::kill(pid, SIGTERM);
+        const int status = WaitForEnd(pid, 30);
+        ASSERT_TRUE(seen) << Read(dir_ / "out.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << Read(dir_ / "out.txt");
+        ASSERT_TRUE(fs::exists(dir_ / "s.json"));
+        const nlohmann::json s = Dump();
+        EXPECT_TRUE(s.contains("frame"));
+        if (c.menuShown) {
+            EXPECT_EQ(s["window"], "StartUICtr");
+        }
+    }
 }
 
 TEST_F(AppEndToEndTest, HeadlessRunShowsTheStartMenuAndWritesScreenshotAndDump) {

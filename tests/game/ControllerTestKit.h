@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../prefs/PrefsTestSupport.h"
+#include "app/AppSingleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -25,7 +26,6 @@
 #include "engine/ui/UIHitTest.h"
 #include "framework/Singleton.h"
 #include "framework/ui/QUISingleton.h"
-#include "game/AppSingleton.h"
 #include "game/Block.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"

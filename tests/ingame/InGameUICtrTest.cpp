@@ -48,6 +48,11 @@ protected:
              {EventName::CoinsNumShow, EventName::ScoreNumShow, EventName::UpdateBallCount})
             bus->RunEvent(e);
     }
+    /// The launcher inside the display ("imgPeople/Send"), re-armed on every Enter.
+    BatteryCtr* Launcher() const {
+        engine::Transform* send = panel->transform().Find("imgPeople/Send");
+        return send ? send->gameObject()->GetComponent<BatteryCtr>() : nullptr;
+    }
     shootingtest::Field f;
     QUISingleton* ui = nullptr;
     InGameUICtr* panel = nullptr;
@@ -60,8 +65,8 @@ TEST_F(InGameTest, InitFindsEveryWidgetAndTheLauncher) {
     EXPECT_TRUE(panel->btn_Pause && panel->btn_StopBG);
     EXPECT_TRUE(panel->img_DeadLine && panel->img_BuffTime && panel->img_Breath &&
                 panel->img_People);
-    ASSERT_TRUE(panel->batC);
-    EXPECT_EQ(panel->batC->gameObject()->tag, "SendPos");
+    ASSERT_TRUE(Launcher());
+    EXPECT_EQ(Launcher()->gameObject()->tag, "SendPos");
     EXPECT_FALSE(panel->btn_StopBG->gameObject()->activeSelf());
     // The warning sits at the bottom limit's height.
     EXPECT_NEAR(panel->img_DeadLine->transform().position().y, -7.0f, 1e-4f);
@@ -75,7 +80,7 @@ TEST_F(InGameTest, EnterShowsTheRunsNumbersAndStartsTheLauncher) {
     EXPECT_FALSE(panel->img_DeadLine->enabled());
     EXPECT_FALSE(panel->img_Breath->enabled());
     EXPECT_TRUE(f.gm->isReady);
-    EXPECT_TRUE(panel->batC->IsRoutineRunning("SendBall"));
+    EXPECT_TRUE(Launcher()->IsRoutineRunning("SendBall"));
     f.rt.Advance(30);
     EXPECT_EQ(f.gm->ShootBallCount, 7);
 

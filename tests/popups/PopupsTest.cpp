@@ -77,7 +77,10 @@ protected:
         EXPECT_EQ(ui->PopupNames(), Names{"RestarUICtr"});
         return ui->TryGetUI<RestarUICtr>();
     }
-    BatteryCtr* Launcher() { return ui->TryGetUI<InGameUICtr>()->batC.get(); }
+    BatteryCtr* Launcher() {
+        engine::Transform* send = ui->TryGetUI<InGameUICtr>()->transform().Find("imgPeople/Send");
+        return send ? send->gameObject()->GetComponent<BatteryCtr>() : nullptr;
+    }
     /// The store bridge in the scene, with the host's activity taken.
     void StartBridge() {
         w.rt.scene().CreateObject("SDKManager")->AddComponent<SDKManager>();

@@ -1,6 +1,8 @@
-// AppSingleton: the start-up object of the game scene. Brings the process-wide services up
-// in a fixed order, waits for the panel templates, then readies the controller, the start
-// menu, audio, the colour table and the line generator, and checks the daily sign-in.
+// AppSingleton: the start-up object of the game scene and the composition root. Brings the
+// process-wide services up in a fixed order (wiring what the lower layers ask of the higher
+// ones: the network clock, the popups), waits for the panel templates, then readies the
+// controller, the start menu, audio, the colour table and the line generator, and checks the
+// daily sign-in.
 #pragma once
 
 #include "engine/core/Routine.h"

@@ -1,5 +1,7 @@
-// AppSingleton: the start-up sequence of the game scene.
-#include "game/AppSingleton.h"
+// AppSingleton: the start-up sequence of the game scene, the composition root: it wires the
+// layers together (the network clock into the game controller, the popups the controller asks
+// for into the screens).
+#include "app/AppSingleton.h"
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
@@ -19,7 +21,7 @@
 #include "game/SetColor.h"
 #include "services/GameDataAnalysis.h"
 #include "services/NetTime.h"
-#include "ui/InGameUICtr.h"
+#include "ui/GamePopups.h"
 #include "ui/SignInUICtr.h"
 #include "ui/StartUICtr.h"
 
@@ -39,6 +41,15 @@ void AppSingleton::Awake() {
                                       lang->GetText(QLanguageKey::NoticeBody(raised.key)),
                                       raised.key};
         });
+    // The game controller judges the day by the network clock, which lies above it.
+    GameMain::judgeFirstSignInThisDay = [] {
+        NetTime* net = NetTime::Instance();
+        return net->JudgeIsFirstThisDay(net->lastSignInTime);
+    };
+    GameMain::judgeFirstPlayThisDay = [] {
+        NetTime* net = NetTime::Instance();
+        return net->JudgeIsFirstThisDay(net->lastLoadTime);
+    };
     NetTime::Instance()->Init();
     // The panel manager has no scene object of its own; its loading routine runs on the
     // game controller's.
@@ -48,6 +59,8 @@ void AppSingleton::Awake() {
     QUISingleton::Instance()->Init();
     // After the panel manager: no panel exists yet, and panels subscribe in their own Init.
     QEventSingleton::Instance()->Init();
+    // The popups the game controller asks for (it never opens a screen itself).
+    GamePopups::Subscribe();
     QPoolSingleton::Instance()->Init();
     QSaveSingleton::Instance()->LoadLocalData();
     StartRoutine("OpenMnenue", OpenMnenue());

@@ -2,8 +2,8 @@
 // a second later, and the once-a-day rule it relies on.
 #include <gtest/gtest.h>
 
-#include "ControllerTestKit.h"
 #include "services/NetTime.h"
+#include "tests/game/ControllerTestKit.h"
 #include "ui/StartUICtr.h"
 
 using namespace engine;
