@@ -14,20 +14,21 @@ const Functions* Get() {
     return &linked;
 #else
     static const Functions* loaded = []() -> const Functions* {
-        // Never destroyed: clips still free their chunks while the process ends.
-        auto* library = new SharedLibrary("libSDL2_mixer-2.0.so.0");
+        // Never closed (a SharedLibrary never is): clips still free their chunks through
+        // these functions while the process ends.
+        static SharedLibrary library("libSDL2_mixer-2.0.so.0");
         static Functions f{};
-        const bool ok = library->Bind(f.OpenAudio, "Mix_OpenAudio") &&
-                        library->Bind(f.CloseAudio, "Mix_CloseAudio") &&
-                        library->Bind(f.AllocateChannels, "Mix_AllocateChannels") &&
-                        library->Bind(f.GroupAvailable, "Mix_GroupAvailable") &&
-                        library->Bind(f.Volume, "Mix_Volume") &&
-                        library->Bind(f.PlayChannelTimed, "Mix_PlayChannelTimed") &&
-                        library->Bind(f.Playing, "Mix_Playing") &&
-                        library->Bind(f.HaltChannel, "Mix_HaltChannel") &&
-                        library->Bind(f.LoadWAV_RW, "Mix_LoadWAV_RW") &&
-                        library->Bind(f.FreeChunk, "Mix_FreeChunk") &&
-                        library->Bind(f.QuerySpec, "Mix_QuerySpec");
+        const bool ok = library.Bind(f.OpenAudio, "Mix_OpenAudio") &&
+                        library.Bind(f.CloseAudio, "Mix_CloseAudio") &&
+                        library.Bind(f.AllocateChannels, "Mix_AllocateChannels") &&
+                        library.Bind(f.GroupAvailable, "Mix_GroupAvailable") &&
+                        library.Bind(f.Volume, "Mix_Volume") &&
+                        library.Bind(f.PlayChannelTimed, "Mix_PlayChannelTimed") &&
+                        library.Bind(f.Playing, "Mix_Playing") &&
+                        library.Bind(f.HaltChannel, "Mix_HaltChannel") &&
+                        library.Bind(f.LoadWAV_RW, "Mix_LoadWAV_RW") &&
+                        library.Bind(f.FreeChunk, "Mix_FreeChunk") &&
+                        library.Bind(f.QuerySpec, "Mix_QuerySpec");
         return ok ? &f : nullptr;
     }();
     return loaded;
