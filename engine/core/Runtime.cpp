@@ -8,13 +8,6 @@
 
 namespace engine {
 
-namespace runtime_detail {
-int NextModuleSlot() {
-    static int next = 0;
-    return next++;
-}
-}  // namespace runtime_detail
-
 void Runtime::Vibrate() {
     ++vibrations_;
     platform::Vibrate(kVibrationMs);

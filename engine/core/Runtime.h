@@ -14,22 +14,13 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeSlot.h"
 
 namespace engine {
 
 class Runtime;
 
 /// A piece of the runtime that takes part in the frame.
-namespace runtime_detail {
-/// The next free module type slot (process-wide).
-int NextModuleSlot();
-template <class M>
-int ModuleSlot() {
-    static const int slot = NextModuleSlot();
-    return slot;
-}
-}  // namespace runtime_detail
-
 class Module {
 public:
     virtual ~Module() = default;
@@ -73,7 +64,7 @@ public:
     /// accessors): the answer is kept while the list of modules stays as it is.
     template <class M>
     M* GetModule() const {
-        const size_t slot = static_cast<size_t>(runtime_detail::ModuleSlot<M>());
+        const size_t slot = static_cast<size_t>(TypeSlot<Module, M>());
         if (slot >= moduleCache_.size()) moduleCache_.resize(slot + 1);
         ModuleCacheEntry& entry = moduleCache_[slot];
         if (entry.modules != modules_.size()) {

@@ -10,13 +10,6 @@
 
 namespace engine {
 
-namespace scene_detail {
-int NextTypeSlot() {
-    static int next = 0;
-    return next++;
-}
-}  // namespace scene_detail
-
 namespace {
 uint64_t NextSceneSerial() {
     static uint64_t next = 0;

@@ -27,18 +27,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/core/TypeSlot.h"
 
 namespace engine {
-
-namespace scene_detail {
-/// The next free type slot (process-wide; one per component type that is ever looked up).
-int NextTypeSlot();
-template <class T>
-int TypeSlot() {
-    static const int slot = NextTypeSlot();
-    return slot;
-}
-}  // namespace scene_detail
 
 class Scene {
 public:
@@ -200,7 +191,7 @@ private:
     };
     template <class T>
     const TypeIndex& IndexOf() const {
-        const size_t slot = static_cast<size_t>(scene_detail::TypeSlot<T>());
+        const size_t slot = static_cast<size_t>(TypeSlot<Scene, T>());
         if (slot < typeIndexes_.size() && typeIndexes_[slot]) return *typeIndexes_[slot];
         return BuildTypeIndex(
             slot, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
