@@ -5,6 +5,9 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include <algorithm>
+#include <vector>
 #endif
 
 #include "engine/app/App.h"
@@ -25,19 +28,41 @@ namespace {
 
 engine::App* g_app = nullptr;
 
+/// The milliseconds of the game's own work in the last frames (the frame function, drawing
+/// calls included, not the browser's compositing), for the page's figures and tests.
+constexpr int kFrameWorkKept = 240;
+double g_frameWork[kFrameWorkKept] = {};
+int g_frameWorkCount = 0;
+
 void BrowserFrame() {
-    if (g_app->RunFrame()) return;
+    const double start = emscripten_get_now();
+    const bool goOn = g_app->RunFrame();
+    g_frameWork[g_frameWorkCount++ % kFrameWorkKept] = emscripten_get_now() - start;
+    if (goOn) return;
     emscripten_cancel_main_loop();
     const int code = g_app->Finish();
     if (code != 0) std::fprintf(stderr, "ballstream: %s\n", g_app->error().c_str());
+    // The JavaScript inside is not C++: formatting would split its !== and ===.
+    // clang-format off
     EM_ASM(
         {
             if (Module.onGameEnded) Module.onGameEnded($0);
         },
         code);
+    // clang-format on
 }
 
 }  // namespace
+
+/// The 95th percentile of the game's own work per frame over the last frames, in milliseconds
+/// (0 before any frame).
+extern "C" EMSCRIPTEN_KEEPALIVE double bs_frame_work_p95() {
+    const int n = std::min(g_frameWorkCount, kFrameWorkKept);
+    if (n == 0) return 0.0;
+    std::vector<double> v(g_frameWork, g_frameWork + n);
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(std::min(n - 1, (n * 95) / 100))];
+}
 #endif
 
 int main(int argc, char** argv) {

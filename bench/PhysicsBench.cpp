@@ -55,11 +55,12 @@ void BuildField(Runtime& rt, int balls) {
     const float stepX = pitch - 0.12f;
     for (int row = 0; row < 10; ++row) {
         GameObject* line = scene.CreateObject(std::to_string(row + 1));
-        line->transform().SetPosition({-4.5f + stepX * 0.5f, 8.0f - stepX * 0.5f - row * pitch});
+        line->transform().SetPosition(
+            {-4.5f + stepX * 0.5f, 8.0f - stepX * 0.5f - static_cast<float>(row) * pitch});
         line->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
         for (int col = 0; col < 7; ++col) {
             GameObject* b = Box(scene, "Block", {0, 0}, {1, 1}, &line->transform());
-            b->transform().SetLocalPosition({0.06f + col * pitch, 0});
+            b->transform().SetLocalPosition({0.06f + static_cast<float>(col) * pitch, 0});
             b->transform().SetLocalScale({stepX, stepX});
         }
     }

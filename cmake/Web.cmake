@@ -15,7 +15,7 @@ endforeach()
 # Static archives by their full path: a plain -lSDL2_mixer makes emcc look for a port that it
 # would download.
 set(BALLSTREAM_WEB_LIBS)
-foreach(lib SDL2_ttf SDL2_image SDL2_mixer SDL2 freetype box2d sqlite3 pugixml)
+foreach(lib SDL2_ttf SDL2_image SDL2_mixer vorbisfile vorbis ogg SDL2 freetype box2d sqlite3 pugixml)
   set(archive "${BALLSTREAM_WEB_DEPS}/lib/lib${lib}.a")
   if(NOT EXISTS "${archive}")
     message(FATAL_ERROR "missing ${archive} (run web/deps.sh)")
@@ -23,24 +23,36 @@ foreach(lib SDL2_ttf SDL2_image SDL2_mixer SDL2 freetype box2d sqlite3 pugixml)
   list(APPEND BALLSTREAM_WEB_LIBS "${archive}")
 endforeach()
 
+# Every player downloads the game: it is optimised for size (about a fifth smaller than -O3),
+# and its fixed step stays far inside its budget (bench.html, the README's figures).
+foreach(lang C CXX)
+  string(REPLACE "-O3" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+  string(REPLACE "-O2" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
+
 # Exceptions are part of the code's contract (JSON parsing, option parsing, the event bus).
 # WebAssembly's own exception handling costs nothing until one is thrown.
 set(BALLSTREAM_WEB_EH -fwasm-exceptions)
 
 add_library(ballstream_web_deps INTERFACE)
-# Before emscripten's sysroot, which has the headers of SDL 1 under include/SDL.
-target_include_directories(ballstream_web_deps BEFORE INTERFACE
+# Before emscripten's sysroot, which has the headers of SDL 1 under include/SDL (its
+# -iwithsysroot comes after these on clang's command line). As system headers, like Debian's
+# in the desktop build, so that the project's warnings stay on its own code.
+target_include_directories(ballstream_web_deps SYSTEM BEFORE INTERFACE
   "${BALLSTREAM_WEB_DEPS}/include/SDL2" "${BALLSTREAM_WEB_DEPS}/include")
 target_include_directories(ballstream_web_deps SYSTEM INTERFACE "${BALLSTREAM_WEB_HEADERS}")
 target_compile_definitions(ballstream_web_deps INTERFACE
   SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY=1 SPDLOG_NO_THREAD_ID)
 # clang 14 has coroutines only as std::experimental and warns at every co_await, not only
-# where the header is included (engine/core/Coroutine.h).
+# where the header is included (engine/core/Coroutine.h). EM_ASM's JavaScript names its
+# arguments $0, $1, ...: -Wpedantic's warning on '$' in an identifier fires at every such
+# block, which no code of ours can avoid.
 target_compile_options(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_EH}
-  -Wno-deprecated-experimental-coroutine)
+  -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
 target_link_libraries(ballstream_web_deps INTERFACE ${BALLSTREAM_WEB_LIBS})
 target_link_options(ballstream_web_deps INTERFACE
   ${BALLSTREAM_WEB_EH}
+  -Os
   "-sALLOW_MEMORY_GROWTH=1"
   "-sINITIAL_MEMORY=64MB"
   "-sTOTAL_STACK=1MB"

@@ -40,7 +40,8 @@ void DeltaFPS::Measure() {
     ++_Frames;
     if (_Timeleft <= 0.0f) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(_Accum / _Frames));
+        std::snprintf(text, sizeof text, "%.2f",
+                      static_cast<double>(_Accum / static_cast<float>(_Frames)));
         _Fps = text;
         _Timeleft = _UpdateInterval;
         _Accum = 0.0f;

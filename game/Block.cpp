@@ -2,7 +2,7 @@
 // payouts, and the fail line.
 #include "game/Block.h"
 
-#include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -133,26 +133,11 @@ std::string Block::BuffAuraName(BuffType buff) {
 
 void Block::Configure(const engine::ConfigFields& fields) {
     // References name objects of the template; each must carry the component it stands for.
-    auto component = [&fields](const char* key, auto* typeTag) {
-        using T = std::remove_pointer_t<decltype(typeTag)>;
-        engine::GameObject* go = fields.Object(key);
-        if (!go) return static_cast<T*>(nullptr);
-        T* c = go->GetComponent<T>();
-        if (!c) fields.Fail(key, std::string("the object has no ") + T::StaticTypeName());
-        return c;
-    };
-    if (fields.Has("spriteRenderer"))
-        spriteRenderer = component("spriteRenderer", static_cast<engine::SpriteRenderer*>(nullptr));
-    if (fields.Has("number")) number = component("number", static_cast<engine::Text*>(nullptr));
-    if (fields.Has("imgSpecial"))
-        imgSpecial = component("imgSpecial", static_cast<engine::Image*>(nullptr));
-    fields.Get("_RotationSpeed", _RotationSpeed);
+    engine::ConfigureFields(*this, fields);
 }
 
 void Block::Remap(const engine::CloneMap& map) {
-    spriteRenderer = map.Map(spriteRenderer.get());
-    number = map.Map(number.get());
-    imgSpecial = map.Map(imgSpecial.get());
+    engine::RemapFields(*this, map);
 }
 
 void Block::Awake() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "game/GameTypes.h"
@@ -38,6 +39,16 @@ public:
     engine::Ref<engine::GameObject> effectTemplate;  ///< the break effect of the skin
     std::vector<engine::Color> _colors;              ///< the skin's colour list
     int _serial = 0;                                 ///< the skin number
+
+    /// The fields a block template configures (Fields.h); the others are set when the line
+    /// generator makes the block.
+    template <class F>
+    static void Fields(F&& field) {
+        field("spriteRenderer", &Block::spriteRenderer);
+        field("_RotationSpeed", &Block::_RotationSpeed);
+        field("number", &Block::number);
+        field("imgSpecial", &Block::imgSpecial);
+    }
 
     int Count() const { return _count; }
     void Count(int value) { _count = value; }

@@ -129,13 +129,15 @@ void CreateCtr::CreateLine() {
         // ordinary blocks around it; the boss is worth both rows together.
         const int places = std::max(gm->numberOfColumn - 3, 1);
         const int p = engine::Random::Range(0, places);
-        const engine::Vector3 bossPos{gm->startX + (p + 1.5f) * pitch, 0.5f * pitch, 0.0f};
+        const engine::Vector3 bossPos{gm->startX + (static_cast<float>(p) + 1.5f) * pitch,
+                                      0.5f * pitch, 0.0f};
         int bossValue = 0;
         for (int r = 0; r < 2; ++r) {
             std::vector<engine::Vector3> positions;
             for (int i = 0; i < gm->numberOfColumn; ++i)
                 if (i != p + 1 && i != p + 2)
-                    positions.push_back({gm->startX + i * pitch, r * pitch, 0.0f});
+                    positions.push_back({gm->startX + static_cast<float>(i) * pitch,
+                                         static_cast<float>(r) * pitch, 0.0f});
             CreateRow(positions, specialNum);
             bossValue = Economy::Add(bossValue, gm->SumBlockValue());
         }
@@ -143,7 +145,7 @@ void CreateCtr::CreateLine() {
     } else {
         std::vector<engine::Vector3> positions;
         for (int i = 0; i < gm->numberOfColumn; ++i)
-            positions.push_back({gm->startX + i * pitch, 0.0f, 0.0f});
+            positions.push_back({gm->startX + static_cast<float>(i) * pitch, 0.0f, 0.0f});
         CreateRow(positions, specialNum);
     }
     if (gridContainer) gridContainer->AddComponent<BlockSetCtr>();
@@ -296,5 +298,5 @@ void CreateCtr::AllotBlockValue(int BlockCount) {
 
 engine::Vector3 CreateCtr::GetPositionFromModel(int x, int y) const {
     const float sx = GameMain::Instance()->startX;
-    return {sx + x * (stepX + kGap), -y * stepX, 0.0f};
+    return {sx + static_cast<float>(x) * (stepX + kGap), static_cast<float>(-y) * stepX, 0.0f};
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -13,7 +14,9 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layers.h"
 #include "engine/ui/UIHitTest.h"
@@ -30,108 +33,25 @@
 #include "game/SaveKeys.h"
 #include "game/SavedRecord.h"
 #include "game/Tuning.h"
+#include "game/UpgradeTrack.h"
 
 BS_REGISTER_COMPONENT(GameMain);
 
 namespace {
 
-/// The box collider on a referenced object; empty (logged) when the object has none.
-engine::Ref<engine::BoxCollider2D> WallOf(const engine::ConfigFields& fields, const char* key) {
-    engine::GameObject* go = fields.Object(key);
-    if (!go) return {};
-    auto* box = go->GetComponent<engine::BoxCollider2D>();
-    if (!box) fields.Fail(key, "the object \"" + go->name + "\" has no BoxCollider2D");
-    return box;
-}
-
 float SpeedOfLevel(int level) {
-    return Tuning::Current().BallSpeedOf(level);
+    return UpgradeTrack::BallSpeedOf(level);
 }
 
 }  // namespace
 
 void GameMain::Configure(const engine::ConfigFields& fields) {
-    fields.Get("star", star);
-    fields.Get("getCoin", getCoin);
-    if (fields.Has("starGoPos")) {
-        engine::Vector2 v;
-        fields.Get("starGoPos", v);
-        starGoPos = v;
-    }
-    fields.Get("currentScore", currentScore);
-    fields.Get("RecordScore", RecordScore);
-    fields.Get("buffTime", buffTime);
-    fields.Get("KValue", KValue);
-    fields.Get("currentWave", currentWave);
-    fields.Get("currentStar", currentStar);
-    fields.Get("isCreateBall", isCreateBall);
-    fields.Get("isBuffCreated", isBuffCreated);
-    fields.Get("isCol", isCol);
-    fields.Get("isReady", isReady);
-    fields.Get("isDoubleBuff", isDoubleBuff);
-    fields.Get("SignInTime", SignInTime);
-    fields.Get("ShootBallCount", ShootBallCount);
-    fields.Get("maxShootBallCount", maxShootBallCount);
-    fields.Get("ballCount", ballCount);
-    fields.Get("ballCountLevel", ballCountLevel);
-    fields.Get("firepower", firepower);
-    fields.Get("firepowerLevel", firepowerLevel);
-    fields.Get("ballSpeed", ballSpeed);
-    fields.Get("ballSpeedLevel", ballSpeedLevel);
-    fields.Get("tempSpeed", tempSpeed);
-    fields.Get("tempFirePower", tempFirePower);
-    fields.Get("tempSerial", tempSerial);
-    fields.Get("tempFirePowerLv", tempFirePowerLv);
-    fields.Get("tempSpeedLv", tempSpeedLv);
-    fields.Get("isFirsrGame", isFirsrGame);
-    fields.Get("startX", startX);
-    if (fields.Has("gameState")) {
-        int v = static_cast<int>(gameState);
-        fields.Get("gameState", v);
-        if (v < 0 || v > 3) fields.Fail("gameState", "expected 0 to 3");
-        gameState = static_cast<GameState>(v);
-    }
-    fields.Get("blockSetSpeed", blockSetSpeed);
-    fields.Get("LineNum", LineNum);
-    fields.Get("BlockCount", BlockCount);
-    fields.Get("isCreateGrid", isCreateGrid);
-    fields.Get("isUpgrade", isUpgrade);
-    fields.Get("isCreateBoss", isCreateBoss);
-    fields.Get("isOn_Sound", isOn_Sound);
-    fields.Get("isOn_Music", isOn_Music);
-    fields.Get("stepX", stepX);
-    fields.Get("GameStart", GameStart);
-    if (fields.Has("lastBlockSet")) lastBlockSet = fields.Object("lastBlockSet");
-    fields.Get("numberOfColumn", numberOfColumn);
+    engine::ConfigureFields(*this, fields);
     if (numberOfColumn < 1) fields.Fail("numberOfColumn", "expected at least 1");
-    fields.Get("numberOfRow", numberOfRow);
-    if (fields.Has("leftWall")) leftWall = WallOf(fields, "leftWall");
-    if (fields.Has("rightWall")) rightWall = WallOf(fields, "rightWall");
-    if (fields.Has("bottomWall")) bottomWall = WallOf(fields, "bottomWall");
-    if (fields.Has("topWall")) topWall = WallOf(fields, "topWall");
-    if (fields.Has("background")) background = fields.Object("background");
-    if (fields.Has("bottomLimit")) {
-        engine::Vector2 v;
-        fields.Get("bottomLimit", v);
-        bottomLimit = v;
-    }
-    if (fields.Has("bt1")) {
-        int v = static_cast<int>(bt1);
-        fields.Get("bt1", v);
-        if (v < 0 || v > 3) fields.Fail("bt1", "expected 0 to 3");
-        bt1 = static_cast<BuffType>(v);
-    }
-    fields.Get("Interval", Interval);
-    fields.Get("coinArr", coinArr);
 }
 
 void GameMain::Remap(const engine::CloneMap& map) {
-    lastBlockSet = map.Map(lastBlockSet.get());
-    leftWall = map.Map(leftWall.get());
-    rightWall = map.Map(rightWall.get());
-    bottomWall = map.Map(bottomWall.get());
-    topWall = map.Map(topWall.get());
-    background = map.Map(background.get());
+    engine::RemapFields(*this, map);
 }
 
 // --- start-up and saving ------------------------------------------------------------------
@@ -141,6 +61,7 @@ void GameMain::Init() {
     if (!Tuning::Current().KValue.empty()) KValue = Tuning::Current().KValue;
     SetUpScreen();
     stepX = screenRect.width / static_cast<float>(numberOfColumn) - kBlockGap;
+    layoutViewVersion_ = engine::Screen::viewVersion();
     engine::Log::Info("screenRect.width " + std::to_string(screenRect.width));
     if (engine::PlayerPrefs::HasKey(SaveKeys::FirstOpenGame)) {
         isFirsrGame = false;
@@ -160,25 +81,15 @@ void GameMain::Init() {
 }
 
 void GameMain::SetData() {
-    if (isFirsrGame) {
-        ballSpeed = 12.5f;
-        ballCount = 4;
-        ballCountLevel = 1;
-        firepower = 1;
-        firepowerLevel = 1;
-        ballSpeedLevel = 1;
-    } else {
-        // An absent level is level 1; one outside 1..kMaxLevel was never written by the game
-        // and reads as the nearest level (with a warning).
-        ballCountLevel =
-            SavedRecord::ReadClamped(SaveKeys::BallCountLevel, 1, Economy::kMaxLevel, 1);
-        firepowerLevel =
-            SavedRecord::ReadClamped(SaveKeys::FirepowerLevel, 1, Economy::kMaxLevel, 1);
-        ballSpeedLevel =
-            SavedRecord::ReadClamped(SaveKeys::BallSpeedLevel, 1, Economy::kMaxLevel, 1);
-        ballSpeed = SpeedOfLevel(ballSpeedLevel);
-        ballCount = ballCountLevel + 3;
-        firepower = firepowerLevel;
+    // A first run starts every track at the tuning's first level; later runs read the saved
+    // levels: an absent one is the first level, one outside 1..the track's last was never
+    // written by the game and reads as the nearest level (with a warning). The attributes
+    // follow from the levels by the upgrade table.
+    const int first = Tuning::Current().firstLevel;
+    for (const UpgradeTrack& track : UpgradeTrack::All()) {
+        this->*track.level =
+            isFirsrGame ? first : SavedRecord::ReadClamped(track.levelKey, 1, track.limit, first);
+        track.apply(*this);
     }
     RecordScore = SavedRecord::ReadClamped(SaveKeys::Score, 0, Economy::kIntMax, 0);
     star = SavedRecord::ReadClamped(SaveKeys::PlayerStar, 0, Economy::kIntMax, 0);
@@ -342,6 +253,24 @@ void GameMain::Reborn() {
 void GameMain::Update() {
     if (gameState == GameState::playing) LineTrigger();
     BackKey();
+    FollowView();
+}
+
+void GameMain::FollowView() {
+    if (layoutViewVersion_ < 0) return;  // not laid out yet
+    // Lines stand (a run, its failure, its settlement) or the run's display is up: the field
+    // keeps the geometry it was made with, and the view its shape.
+    const CreateCtr* lines = CreateCtr::Instance();
+    const bool field = (lines && !lines->transform().children().empty()) ||
+                       QUISingleton::Instance()->WindowName() == "InGameUICtr";
+    engine::Screen::HoldViewShape(field);
+    if (field || layoutViewVersion_ == engine::Screen::viewVersion()) return;
+    engine::Log::Info("the view changed its shape: the playfield is laid out again");
+    SetUpScreen();
+    stepX = screenRect.width / static_cast<float>(numberOfColumn) - kBlockGap;
+    SetUpLevelBounds();
+    if (CreateCtr* c = CreateCtr::Instance()) c->stepX = stepX;
+    layoutViewVersion_ = engine::Screen::viewVersion();
 }
 
 void GameMain::LineTrigger() {
@@ -358,6 +287,8 @@ void GameMain::LineTrigger() {
 }
 
 void GameMain::BackKey() {
+    // In the browser there is no application to quit: the page's back goes to BrowserPage.
+    if (engine::platform::IsBrowser()) return;
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
     // Before start-up has read the record there is no screen to ask from (the templates are
     // still loading); a double press still quits, and Save stores nothing then.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -35,11 +36,11 @@ public:
 
     // --- fields -----------------------------------------------------------------------
     int star = 0;                                  ///< star balance ("playerStar")
-    int getCoin = 0;                               ///< kept in the record, unused
-    engine::Vector3 starGoPos{-2.1f, 3.5f, 0.0f};  ///< kept in the record, unused
+    int getCoin = 0;                               ///< a coin count of the design
+    engine::Vector3 starGoPos{-2.1f, 3.5f, 0.0f};  ///< where the design flies stars to
     int currentScore = 0;                          ///< score of the current run
     int RecordScore = 0;                           ///< best score ("score")
-    float buffTime = 0.0f;                         ///< kept in the record, unused
+    float buffTime = 0.0f;                         ///< a buff duration of the design
     std::vector<float> KValue;                     ///< line-value multipliers, by line number - 1
     int currentWave = 1;                           ///< wave of the run, +1 per wrap of LineNum
     int currentStar = 0;                           ///< stars collected in this run
@@ -65,7 +66,7 @@ public:
     int tempSpeedLv = 0;                           ///< ball speed level at run start
     bool isFirsrGame = true;                       ///< no saved progress on this device yet
     float startX = 0.0f;                           ///< x of the first column in a line container
-    BlockType2 bt = BlockType2::Common;            ///< kept in the record, unused
+    BlockType2 bt = BlockType2::Common;            ///< a block kind of the design
     GameState gameState = GameState::start;        ///< state of the run
     float blockSetSpeed = 0.0f;                    ///< descent speed of the lines (units/s)
     int LineNum = 0;                               ///< line counter within the wave, 1..12
@@ -85,7 +86,7 @@ public:
     /// The space between neighbouring blocks: a block's edge stepX is a column's width less
     /// this, and rows and columns lie stepX + kBlockGap apart.
     static constexpr float kBlockGap = 0.12f;
-    int numberOfRow = 9;  ///< kept in the record, unused
+    int numberOfRow = 9;  ///< rows of the field in the design
     engine::Ref<engine::BoxCollider2D> leftWall;
     engine::Ref<engine::BoxCollider2D> rightWall;
     engine::Ref<engine::BoxCollider2D> bottomWall;
@@ -105,6 +106,83 @@ public:
     std::vector<float> bossWeights{0.8f, 0.2f};
     std::vector<float> CoinWeights{0.01f, 0.01f, 0.03f, 0.05f, 0.3f, 0.3f, 0.2f, 0.1f};
     std::vector<engine::Color> newColor;  ///< colours of the skin last chosen in the skin screen
+
+    /// Every field above, once: the scene configures the ones without kFieldState (a value
+    /// there replaces the initial one), the state dump writes all but the kFieldNoDump ones,
+    /// and the walks of FieldIO.h read, remap and dump them by this list. The kFieldUnused
+    /// ones are kept in the record only because the design lists them.
+    template <class F>
+    static void Fields(F&& field) {
+        using engine::kFieldNoDump, engine::kFieldState, engine::kFieldUnused;
+        field("star", &GameMain::star);
+        field("getCoin", &GameMain::getCoin, kFieldUnused);
+        field("starGoPos", &GameMain::starGoPos, kFieldUnused);
+        field("currentScore", &GameMain::currentScore);
+        field("RecordScore", &GameMain::RecordScore);
+        field("buffTime", &GameMain::buffTime, kFieldUnused);
+        field("KValue", &GameMain::KValue);
+        field("currentWave", &GameMain::currentWave);
+        field("currentStar", &GameMain::currentStar);
+        field("isCreateBall", &GameMain::isCreateBall);
+        field("isBuffCreated", &GameMain::isBuffCreated);
+        field("isCol", &GameMain::isCol);
+        field("isReady", &GameMain::isReady);
+        field("isDoubleBuff", &GameMain::isDoubleBuff);
+        field("reviveCredit", &GameMain::reviveCredit, kFieldState | kFieldNoDump);
+        field("SignInTime", &GameMain::SignInTime);
+        field("ShootBallCount", &GameMain::ShootBallCount);
+        field("maxShootBallCount", &GameMain::maxShootBallCount);
+        field("ballCount", &GameMain::ballCount);
+        field("ballCountLevel", &GameMain::ballCountLevel);
+        field("firepower", &GameMain::firepower);
+        field("firepowerLevel", &GameMain::firepowerLevel);
+        field("ballSpeed", &GameMain::ballSpeed);
+        field("ballSpeedLevel", &GameMain::ballSpeedLevel);
+        field("tempSpeed", &GameMain::tempSpeed);
+        field("tempFirePower", &GameMain::tempFirePower);
+        field("tempSerial", &GameMain::tempSerial);
+        field("tempFirePowerLv", &GameMain::tempFirePowerLv);
+        field("tempSpeedLv", &GameMain::tempSpeedLv);
+        field("isFirsrGame", &GameMain::isFirsrGame);
+        field("startX", &GameMain::startX);
+        field("bt", &GameMain::bt, kFieldState | kFieldUnused);
+        field("gameState", &GameMain::gameState);
+        field("blockSetSpeed", &GameMain::blockSetSpeed);
+        field("LineNum", &GameMain::LineNum);
+        field("BlockCount", &GameMain::BlockCount);
+        field("isCreateGrid", &GameMain::isCreateGrid);
+        field("isUpgrade", &GameMain::isUpgrade);
+        field("isCreateBoss", &GameMain::isCreateBoss);
+        field("isOn_Sound", &GameMain::isOn_Sound);
+        field("isOn_Music", &GameMain::isOn_Music);
+        field("stepX", &GameMain::stepX);
+        field("screenRect", &GameMain::screenRect, kFieldState);
+        field("fieldTop", &GameMain::fieldTop, kFieldState | kFieldNoDump);
+        field("GameStart", &GameMain::GameStart);
+        field("lastBlockSet", &GameMain::lastBlockSet);
+        field("gameUiCtr", &GameMain::gameUiCtr, kFieldState);
+        field("numberOfColumn", &GameMain::numberOfColumn);
+        field("numberOfRow", &GameMain::numberOfRow, kFieldUnused);
+        field("leftWall", &GameMain::leftWall);
+        field("rightWall", &GameMain::rightWall);
+        field("bottomWall", &GameMain::bottomWall);
+        field("topWall", &GameMain::topWall);
+        field("background", &GameMain::background);
+        field("bottomLimit", &GameMain::bottomLimit);
+        field("bt1", &GameMain::bt1);
+        field("Interval", &GameMain::Interval);
+        field("firstClicked", &GameMain::firstClicked, kFieldState);
+        field("secondClicked", &GameMain::secondClicked, kFieldState);
+        field("_backPressed", &GameMain::_backPressed, kFieldState | kFieldNoDump);
+        field("uiLayerMask", &GameMain::uiLayerMask, kFieldState);
+        field("poolName", &GameMain::poolName, kFieldState);
+        field("coinArr", &GameMain::coinArr);
+        field("pointList", &GameMain::pointList, kFieldState);
+        field("weights1", &GameMain::weights1, kFieldState);
+        field("bossWeights", &GameMain::bossWeights, kFieldState);
+        field("CoinWeights", &GameMain::CoinWeights, kFieldState);
+        field("newColor", &GameMain::newColor, kFieldState);
+    }
 
     // --- component ----------------------------------------------------------------------
     void Configure(const engine::ConfigFields& fields) override;
@@ -152,14 +230,15 @@ public:
     static inline std::function<bool()> judgeFirstPlayThisDay;
 
     // --- economy rules --------------------------------------------------------------------
+    // The upgrade rules of the current levels, by the upgrade table (UpgradeTrack).
     int UpgradeCountCost() const;  ///< ballCountLevel * 10
     int UpgradeFireCost() const;   ///< firepowerLevel * 10
     int UpgradeSpeedCost() const;  ///< ballSpeedLevel * 30 - 20
     int UpgradeCount() const;      ///< ballCountLevel + 3
     int UpgradeFire() const;       ///< firepowerLevel
     float UpgradeSpeed() const;    ///< ballSpeedLevel * 0.1 + 12.4
-    /// Whether the balance pays the track's next level (1 count, 2 firepower, else speed);
-    /// also stored in isUpgrade.
+    /// Whether the balance pays the track's next level (1 count, 2 firepower, else speed)
+    /// and there is one; also stored in isUpgrade.
     bool IsUpgrade(int upId);
     /// The run's strength: wave, balls, firepower and speed levels, rounded half to even.
     int NumCount() const;
@@ -190,10 +269,10 @@ public:
     void ShowBall(int temp);
 
     // --- timed buffs ----------------------------------------------------------------------
-    /// Ends the buff in effect, announces `bt` and runs it for `buffTime` seconds.
-    void Startbuff(BuffType bt, int buffTime);
-    /// Applies bt1, waits `buffTime` game seconds, then ends whatever buff is in effect.
-    engine::Routine BuffTimeReduce(int buffTime);
+    /// Ends the buff in effect, announces `buff` and runs it for `seconds` seconds.
+    void Startbuff(BuffType buff, int seconds);
+    /// Applies bt1, waits `seconds` game seconds, then ends whatever buff is in effect.
+    engine::Routine BuffTimeReduce(int seconds);
     /// Restores what the buff in effect changed; bt1 = none.
     void StopBuff();
 
@@ -216,6 +295,9 @@ private:
     /// One line request from the per-frame trigger, when the newest line has descended.
     void LineTrigger();
     void BackKey();
+    /// Lays the playfield out again when the view changed its shape (a resized window, a
+    /// turned phone) while no field stands; holds the view's shape while one does.
+    void FollowView();
     /// Puts back the levels and attributes of the run's start (ends the doubles).
     void RestoreRunLevels();
 
@@ -223,6 +305,7 @@ private:
     bool pointListLoaded_ = false;
     /// The saved progress has been read (SetData).
     bool recordLoaded_ = false;
+    int layoutViewVersion_ = -1;  ///< Screen::viewVersion() the layout was made for (-1: none)
     /// This run plays on levels doubled by the one-run purchase; tempFirePowerLv and
     /// tempSpeedLv hold the real ones.
     bool runLevelsDoubled_ = false;

@@ -25,26 +25,26 @@ void GameMain::StopBuff() {
     bt1 = BuffType::none;
 }
 
-void GameMain::Startbuff(BuffType bt, int buffTime) {
+void GameMain::Startbuff(BuffType buff, int seconds) {
     // The running routine is left alone: its end will end the new buff (see the header).
     StopBuff();
-    QEventSingleton::Instance()->RunEvent(EventName::ShowBuffTime, static_cast<float>(bt));
-    bt1 = bt;
-    StartRoutine("BuffTimeReduce", BuffTimeReduce(buffTime));
+    QEventSingleton::Instance()->RunEvent(EventName::ShowBuffTime, static_cast<float>(buff));
+    bt1 = buff;
+    StartRoutine("BuffTimeReduce", BuffTimeReduce(seconds));
 }
 
-engine::Routine GameMain::BuffTimeReduce(int buffTime) {
+engine::Routine GameMain::BuffTimeReduce(int seconds) {
     tempSerial = static_cast<int>(bt1);
     engine::Log::Info("tempSerial " + std::to_string(tempSerial));
     switch (bt1) {
         case BuffType::BuffIce:
             blockSetSpeed = 0.0f;
-            engine::Log::Info("buffTimeIce " + std::to_string(buffTime));
+            engine::Log::Info("buffTimeIce " + std::to_string(seconds));
             break;
         case BuffType::BuffSpeed:
             tempSpeed = ballSpeed;
             ballSpeed = ballSpeed * 2.0f;
-            engine::Log::Info("buffTimeCount " + std::to_string(buffTime));
+            engine::Log::Info("buffTimeCount " + std::to_string(seconds));
             break;
         case BuffType::BuffFirePower:
             tempFirePower = firepower;
@@ -54,6 +54,6 @@ engine::Routine GameMain::BuffTimeReduce(int buffTime) {
         case BuffType::none:
             break;
     }
-    co_await engine::WaitForSeconds{static_cast<float>(buffTime)};
+    co_await engine::WaitForSeconds{static_cast<float>(seconds)};
     StopBuff();
 }

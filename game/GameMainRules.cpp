@@ -15,31 +15,29 @@
 #include "game/SaveKeys.h"
 #include "game/SetColor.h"
 #include "game/Tuning.h"
+#include "game/UpgradeTrack.h"
 
 int GameMain::UpgradeCountCost() const {
-    return Economy::CountCost(ballCountLevel);
+    return UpgradeTrack::Of(UpgradeId::Count).Cost(*this);
 }
 int GameMain::UpgradeFireCost() const {
-    return Economy::CountCost(firepowerLevel);
+    return UpgradeTrack::Of(UpgradeId::Fire).Cost(*this);
 }
 int GameMain::UpgradeSpeedCost() const {
-    return Economy::SpeedCost(ballSpeedLevel);
+    return UpgradeTrack::Of(UpgradeId::Speed).Cost(*this);
 }
 int GameMain::UpgradeCount() const {
-    return Economy::Add(ballCountLevel, 3);
+    return UpgradeTrack::BallCountOf(ballCountLevel);
 }
 int GameMain::UpgradeFire() const {
-    return firepowerLevel;
+    return UpgradeTrack::FirepowerOf(firepowerLevel);
 }
 float GameMain::UpgradeSpeed() const {
-    return Tuning::Current().BallSpeedOf(ballSpeedLevel);
+    return UpgradeTrack::BallSpeedOf(ballSpeedLevel);
 }
 
 bool GameMain::IsUpgrade(int upId) {
-    const int level = upId == 1 ? ballCountLevel : upId == 2 ? firepowerLevel : ballSpeedLevel;
-    int cost = upId == 1 ? UpgradeCountCost() : upId == 2 ? UpgradeFireCost() : UpgradeSpeedCost();
-    // The last level has no next one to buy.
-    isUpgrade = level < Economy::kMaxLevel && star >= cost;
+    isUpgrade = UpgradeTrack::Of(upId).CanBuy(*this);
     return isUpgrade;
 }
 
@@ -81,7 +79,8 @@ int GameMain::SumBlockValue() const {
         engine::Log::Error("KValue 数量不足：" + std::to_string(KValue.size()));
         return 0;
     }
-    return Economy::TruncToInt(static_cast<float>(NumCount()) * KValue[LineNum - 1]);
+    return Economy::TruncToInt(static_cast<float>(NumCount()) *
+                               KValue[static_cast<size_t>(LineNum - 1)]);
 }
 
 int GameMain::CountCal() {
@@ -125,7 +124,7 @@ BlockType GameMain::GetBossItem() const {
 
 int GameMain::CoinNum() const {
     int i = Get(CoinWeights);
-    int amount = i < static_cast<int>(coinArr.size()) ? coinArr[i] : 0;
+    int amount = i < static_cast<int>(coinArr.size()) ? coinArr[static_cast<size_t>(i)] : 0;
     engine::Log::Info("tmep1 " + std::to_string(i) + " tmep2 " + std::to_string(amount));
     return amount;
 }

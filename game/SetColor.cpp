@@ -65,7 +65,8 @@ bool SetColor::TryHexToColor(const std::string& hex, engine::Color& out) {
         !ParseByte(s.substr(4, 2), b))
         return false;
     if (s.size() == 8 && !ParseByte(s.substr(6, 2), a)) return false;
-    out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    out = {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+           static_cast<float>(b) / 255.0f, static_cast<float>(a) / 255.0f};
     return true;
 }
 

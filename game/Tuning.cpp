@@ -79,7 +79,8 @@ void Tuning::Reset() {
 bool Tuning::IsShipped() const {
     const Tuning shipped;
     return strengthExponent == shipped.strengthExponent && reviveRows == shipped.reviveRows &&
-           speedPerLevel == shipped.speedPerLevel && KValue.empty();
+           speedPerLevel == shipped.speedPerLevel && KValue.empty() &&
+           firstLevel == shipped.firstLevel;
 }
 
 float Tuning::BallSpeedOf(int level) const {

@@ -24,6 +24,10 @@ public:
     float speedPerLevel = 0.1f;
     /// The line-value multipliers by line number 1 to 12; empty: the scene's own.
     std::vector<float> KValue;
+    /// The level of every upgrade track on a first run, and of a track whose saved level is
+    /// missing; the attributes follow from it by the upgrade table (UpgradeTrack): 4 balls,
+    /// firepower 1 and ball speed 12.5 at level 1, as shipped. Not read from tuning files.
+    int firstLevel = 1;
 
     /// The ball speed of a speed level: level x 0.1 + 12.4 as shipped.
     float BallSpeedOf(int level) const;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -19,9 +19,7 @@ using engine::Vector2;
 BS_REGISTER_COMPONENT(ArrowLine);
 
 void ArrowLine::Configure(const engine::ConfigFields& fields) {
-    fields.Get("circleRadius", circleRadius);
-    fields.Get("circleOffset", circleOffset);
-    fields.Get("maxTrack", maxTrack);
+    engine::ConfigureFields(*this, fields);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // corners and against blocks that move while the ball flies.
 #pragma once
 
+#include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "framework/MonoSingleton.h"
@@ -18,17 +19,22 @@ class ArrowLine : public MonoSingleton<ArrowLine> {
     BS_COMPONENT(ArrowLine)
 public:
     ArrowLine() = default;
-    ArrowLine(const ArrowLine& o)
-        : MonoSingleton<ArrowLine>(o),
-          circleRadius(o.circleRadius),
-          circleOffset(o.circleOffset),
-          maxTrack(o.maxTrack) {}
+    /// A copy keeps the configured fields; the segments are found again by Start.
+    ArrowLine(const ArrowLine& o) : MonoSingleton<ArrowLine>(o) { engine::CopyFields(o, *this); }
 
     engine::Ref<engine::SpriteRenderer> _lineSprite;          ///< child "arrow_sprite"
     engine::Ref<engine::SpriteRenderer> _refractionRenderer;  ///< child "refraction_sprite"
     float circleRadius = 0.08f;    ///< the ball's radius (the launcher sets its ball's)
     engine::Vector2 circleOffset;  ///< the ball collider's offset from the ball's position
     int maxTrack = 2;              ///< sweeps per drawing (at least 2)
+
+    /// The configured fields (Fields.h).
+    template <class F>
+    static void Fields(F&& field) {
+        field("circleRadius", &ArrowLine::circleRadius);
+        field("circleOffset", &ArrowLine::circleOffset);
+        field("maxTrack", &ArrowLine::maxTrack);
+    }
 
     static constexpr int kReflectMask = 1 << 11;
     static constexpr float kRayLength = 100.0f;

@@ -21,6 +21,7 @@
 #include "game/Block.h"
 #include "game/Economy.h"
 #include "game/GameMain.h"
+#include "shooting/BallSkin.h"
 #include "shooting/BatteryCtr.h"
 
 using engine::GameObject;
@@ -29,8 +30,7 @@ using engine::Vector2;
 BS_REGISTER_COMPONENT(BallCtr);
 
 void BallCtr::SetSprite(int serial) {
-    if (auto* sr = GetComponent<engine::SpriteRenderer>())
-        sr->sprite = "UI/ball" + std::to_string(serial);
+    if (auto* sr = GetComponent<engine::SpriteRenderer>()) sr->sprite = BallSkinSprite(serial);
 }
 
 void BallCtr::Start() {
@@ -89,6 +89,8 @@ void BallCtr::OnCollisionEnter(const engine::Collision& collision) {
     int damage = Economy::Mul(gm->firepower, FireOffset());
     GameObject* other = collision.gameObject;
     if (!other) return;
+    // The block's own size, which a new view's layout may have changed since this ball began.
+    v1 = engine::Vector3(gm->stepX, gm->stepX, 0.0f);
     Vector2 normal{v1.x, v1.y};
     if (other->CompareTag("Block") || other->CompareTag("Boss")) {
         QAudioSingleton::Instance()->PlayerEffectAudio(AudioName::Baseball2, 1.0f);

@@ -4,23 +4,25 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
 #include "framework/pool/QPoolSingleton.h"
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
 #include "shooting/ArrowLine.h"
-#include "shooting/BallCtr.h"
+#include "shooting/BallSkin.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -29,18 +31,11 @@ using engine::Vector3;
 BS_REGISTER_COMPONENT(BatteryCtr);
 
 void BatteryCtr::Configure(const engine::ConfigFields& fields) {
-    if (fields.Has("ballTemplate")) ballTemplate = fields.Object("ballTemplate");
-    if (fields.Has("sendBallPos")) sendBallPos = fields.Object("sendBallPos");
-    if (fields.Has("arrowTemplate")) arrowTemplate = fields.Object("arrowTemplate");
-    fields.Get("MinRotateAngle", MinRotateAngle);
-    fields.Get("MaxRotateAngle", MaxRotateAngle);
-    fields.Get("poolName", poolName);
-    fields.Get("temp", temp);
+    engine::ConfigureFields(*this, fields);
 }
 
 void BatteryCtr::Remap(const engine::CloneMap& map) {
-    sendBallPos = map.Map(sendBallPos.get());
-    parentTf = map.Map(parentTf.get());
+    engine::RemapFields(*this, map);
 }
 
 void BatteryCtr::Awake() {
@@ -161,9 +156,21 @@ void BatteryCtr::Reset() {
 }
 
 engine::Routine BatteryCtr::SendBall() {
+    // The first ball leaves now, from the muzzle; the physics has run up to fixedTime, so the
+    // next step is its first. The following balls are due every interval from that moment,
+    // on the physics clock: each is launched at the start of the step that begins when it is
+    // due (or the step in which it falls due), whatever the frames' lengths.
+    CreateBall();
+    const double interval = static_cast<double>(kFireInterval);
+    double due = engine::Time::fixedTime() + interval;
     while (true) {
-        CreateBall();
-        co_await engine::WaitForSeconds{kFireInterval};
+        co_await engine::WaitForFixedUpdate{};
+        // During the step, fixedTime is its end: a ball due before then leaves in it.
+        const double stepEnd = engine::Time::fixedTime();
+        while (due < stepEnd - kDueTolerance) {
+            CreateBall();
+            due += interval;
+        }
     }
 }
 
@@ -172,8 +179,8 @@ void BatteryCtr::CreateBall() {
     if (gm->ShootBallCount >= gm->maxShootBallCount || !gm->isCreateBall) return;
     GameObject* ball = QPoolSingleton::Instance()->SpawnGo(poolName);
     if (!ball) return;
-    if (BallCtr* bc = ball->GetComponent<BallCtr>())
-        bc->SetSprite(CreateCtr::Instance()->ballSkinSerial);
+    if (auto* sr = ball->GetComponent<engine::SpriteRenderer>())
+        sr->sprite = BallSkinSprite(CreateCtr::Instance()->ballSkinSerial);
     ball->transform().SetParent(parentTf ? &parentTf->transform() : nullptr, true);
     Vector2 muzzle = sendBallPos ? sendBallPos->transform().position() : transform().position();
     Vector2 up = sendBallPos ? sendBallPos->transform().up() : transform().up();

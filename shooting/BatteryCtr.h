@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -34,8 +35,23 @@ public:
     /// The preview's template, made into the scene when the scene holds no ArrowLine.
     engine::Ref<engine::GameObject> arrowTemplate;
 
+    /// The configured fields and the references a copy remaps (Fields.h).
+    template <class F>
+    static void Fields(F&& field) {
+        field("ballTemplate", &BatteryCtr::ballTemplate);
+        field("sendBallPos", &BatteryCtr::sendBallPos);
+        field("MinRotateAngle", &BatteryCtr::MinRotateAngle);
+        field("MaxRotateAngle", &BatteryCtr::MaxRotateAngle);
+        field("poolName", &BatteryCtr::poolName);
+        field("parentTf", &BatteryCtr::parentTf, engine::kFieldState);
+        field("temp", &BatteryCtr::temp);
+        field("arrowTemplate", &BatteryCtr::arrowTemplate);
+    }
+
     static constexpr int kPoolLimit = 150;
     static constexpr float kFireInterval = 0.02f;
+    /// Due moments and step ends are sums of the same 0.02; this absorbs their rounding.
+    static constexpr double kDueTolerance = 1e-7;
     static constexpr int kBallLayer = 10;  ///< balls never meet each other on this layer
 
     /// Re-arms the launcher each time the in-game display is entered (the event
@@ -43,7 +59,10 @@ public:
     /// one "SendBall" routine running (a routine already running is stopped first, so
     /// re-entering never doubles the fire rate).
     void Reset();
-    /// Fires a ball every 0.02 s of game time, for as long as the launcher is active.
+    /// Fires a ball at once and then one every 0.02 s of game time, for as long as the
+    /// launcher is active. Each ball leaves in the fixed step in which it is due, before that
+    /// step moves the balls: a long frame launches every ball that fell due in it, each
+    /// placed and moving from its own step, so the stream is the same at every frame rate.
     engine::Routine SendBall();
     /// Lends one ball from the pool and launches it along the muzzle, unless the run's ball
     /// count is in flight or firing is off.

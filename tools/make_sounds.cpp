@@ -1,6 +1,6 @@
 // make_sounds: the game's own small synthesizer. Writes the background music loop and the
 // short effect sounds as 16-bit mono WAV files at 22050 Hz into a folder; scripts/sounds runs
-// it and stores the music as IMA ADPCM (a quarter of the size) under assets/Audio/.
+// it and stores the music as Ogg Vorbis under assets/Audio/.
 //
 //   make_sounds OUT_DIR
 //
@@ -118,7 +118,8 @@ void Reverb(Buffer& buf, double wet, double feedback, bool loop) {
     // A loop runs twice through the filters; the second round is the steady state.
     const size_t rounds = loop ? 2 : 1;
     Buffer in(n * rounds);
-    for (size_t r = 0; r < rounds; ++r) std::copy(buf.begin(), buf.end(), in.begin() + r * n);
+    for (size_t r = 0; r < rounds; ++r)
+        std::copy(buf.begin(), buf.end(), in.begin() + static_cast<std::ptrdiff_t>(r * n));
     Buffer sum(in.size(), 0.0f);
     for (int d : combs) {
         std::vector<float> line(static_cast<size_t>(d), 0.0f);
@@ -251,7 +252,7 @@ Buffer Music() {
 
         // Bells: eighth notes, played about two times in five, walking gently over the
         // chord's tones; a phrase rests on its last bar's second half.
-        int step = static_cast<int>(Uniform(rng) * ch.tones.size());
+        int step = static_cast<int>(Uniform(rng) * static_cast<double>(ch.tones.size()));
         for (int e = 0; e < 16; ++e) {
             if (e >= 12 && e % 2 == 1) continue;
             const double chance = (e % 4 == 0) ? 0.6 : 0.32;

@@ -385,8 +385,8 @@ int main(int argc, char** argv) {
         played += r.gameSeconds;
         std::printf(
             "soak: run %d (seed %llu): %.0f s of play, heap %.1f MB at most, %.1f MB after\n", run,
-            static_cast<unsigned long long>(runSeed), r.gameSeconds, r.peakHeap / 1048576.0,
-            after / 1048576.0);
+            static_cast<unsigned long long>(runSeed), r.gameSeconds,
+            static_cast<double>(r.peakHeap) / 1048576.0, static_cast<double>(after) / 1048576.0);
         if (!r.ok) {
             std::printf("soak: run %d failed: %s (script kept: %s)\n", run, r.error.c_str(),
                         script.c_str());
@@ -401,7 +401,7 @@ int main(int argc, char** argv) {
             baseline = std::max(baseline, after);
         } else if (after > baseline + kHeapSlack) {
             std::printf("soak: the heap left after a run grew by %.1f MB since the first half\n",
-                        (after - baseline) / 1048576.0);
+                        static_cast<double>(after - baseline) / 1048576.0);
             ++failures;
         }
     }

@@ -4,8 +4,10 @@
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
 #include "framework/ui/QUISingleton.h"
-#include "ui/QuitUICtr.h"
-#include "ui/RestarUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class QuitUICtr;
+class RestarUICtr;
 
 void GamePopups::Subscribe() {
     QEventSingleton* bus = QEventSingleton::Instance();

@@ -22,7 +22,9 @@
 #include "framework/data/QLanguageText.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
-#include "ui/PauseUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class PauseUICtr;
 
 using engine::Vector2;
 

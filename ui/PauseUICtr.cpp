@@ -6,8 +6,10 @@
 #include "engine/ui/Button.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
-#include "ui/InGameUICtr.h"
-#include "ui/StartUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class InGameUICtr;
+class StartUICtr;
 
 BS_REGISTER_COMPONENT(PauseUICtr);
 

@@ -25,8 +25,10 @@
 #include "game/SaveKeys.h"
 #include "services/GameDataAnalysis.h"
 #include "services/SDKManager.h"
-#include "ui/InGameUICtr.h"
-#include "ui/SettlementUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class InGameUICtr;
+class SettlementUICtr;
 
 BS_REGISTER_COMPONENT(RestarUICtr);
 

@@ -15,9 +15,11 @@
 #include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
-#include "ui/ShopUICtr.h"
-#include "ui/StartUICtr.h"
 #include "ui/UpgradeUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class ShopUICtr;
+class StartUICtr;
 
 BS_REGISTER_COMPONENT(SettlementUICtr);
 
@@ -139,23 +141,29 @@ void SettlementUICtr::UpdateScoreCount() {
     SetNumber(txt_Score, gm->RecordScore);
 }
 
+UpgradeUICtr::Rows SettlementUICtr::UpgradeRows() {
+    return {{{UpgradeId::Count, btn_UpCount, txt_CountCost, txt_Count},
+             {UpgradeId::Fire, btn_UpFire, txt_FireCost, txt_FireLv},
+             {UpgradeId::Speed, btn_UpSpeed, txt_SpeedCost, txt_SpeedLv}}};
+}
+
 void SettlementUICtr::UpdateBallCost() {
-    SetNumber(txt_CountCost, UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackCount));
+    UpgradeUICtr::ShowCost(UpgradeUICtr::RowOf(UpgradeRows(), UpgradeId::Count));
 }
 void SettlementUICtr::UpdateFireCost() {
-    SetNumber(txt_FireCost, UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackFire));
+    UpgradeUICtr::ShowCost(UpgradeUICtr::RowOf(UpgradeRows(), UpgradeId::Fire));
 }
 void SettlementUICtr::UpdateSpeedCost() {
-    SetNumber(txt_SpeedCost, UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackSpeed));
+    UpgradeUICtr::ShowCost(UpgradeUICtr::RowOf(UpgradeRows(), UpgradeId::Speed));
 }
 void SettlementUICtr::UpdateBall() {
-    SetNumber(txt_Count, GameMain::Instance()->ballCount);
+    UpgradeUICtr::ShowNumber(UpgradeUICtr::RowOf(UpgradeRows(), UpgradeId::Count));
 }
 void SettlementUICtr::UpdateFireLevel() {
-    SetNumber(txt_FireLv, GameMain::Instance()->firepowerLevel);
+    UpgradeUICtr::ShowNumber(UpgradeUICtr::RowOf(UpgradeRows(), UpgradeId::Fire));
 }
 void SettlementUICtr::UpdateSpeedLevel() {
-    SetNumber(txt_SpeedLv, GameMain::Instance()->ballSpeedLevel);
+    UpgradeUICtr::ShowNumber(UpgradeUICtr::RowOf(UpgradeRows(), UpgradeId::Speed));
 }
 
 engine::Routine SettlementUICtr::StarReduce() {
@@ -173,12 +181,7 @@ engine::Routine SettlementUICtr::StarReduce() {
 }
 
 void SettlementUICtr::ChangeBtnColor() {
-    UpgradeUICtr::GreyUnaffordable(btn_UpCount.get(),
-                                   UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackCount));
-    UpgradeUICtr::GreyUnaffordable(btn_UpFire.get(),
-                                   UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackFire));
-    UpgradeUICtr::GreyUnaffordable(btn_UpSpeed.get(),
-                                   UpgradeUICtr::LevelCost(UpgradeUICtr::kTrackSpeed));
+    for (const UpgradeUICtr::Row& row : UpgradeRows()) UpgradeUICtr::GreyUnaffordable(row);
 }
 
 void SettlementUICtr::ShowDoubleBtnState() {
@@ -196,31 +199,25 @@ void SettlementUICtr::SettleShownTotal() {
     SetShown(txt_CurrentStar, false);
 }
 
+void SettlementUICtr::OnClickUp(UpgradeId track) {
+    const UpgradeUICtr::Rows rows = UpgradeRows();
+    const UpgradeUICtr::Row& row = UpgradeUICtr::RowOf(rows, track);
+    if (!UpgradeUICtr::BuyLevel(row)) return;
+    SettleShownTotal();
+    UpgradeUICtr::ShowNumber(row);
+    UpgradeUICtr::ShowCost(row);
+    UpdateStarCount();
+    ChangeBtnColor();
+}
+
 void SettlementUICtr::OnClickCountUp() {
-    if (!UpgradeUICtr::BuyLevel(UpgradeUICtr::kTrackCount)) return;
-    SettleShownTotal();
-    UpdateBall();
-    UpdateBallCost();
-    UpdateStarCount();
-    ChangeBtnColor();
+    OnClickUp(UpgradeId::Count);
 }
-
 void SettlementUICtr::OnClickFireUp() {
-    if (!UpgradeUICtr::BuyLevel(UpgradeUICtr::kTrackFire)) return;
-    SettleShownTotal();
-    UpdateFireLevel();
-    UpdateFireCost();
-    UpdateStarCount();
-    ChangeBtnColor();
+    OnClickUp(UpgradeId::Fire);
 }
-
 void SettlementUICtr::OnClickSpeedUp() {
-    if (!UpgradeUICtr::BuyLevel(UpgradeUICtr::kTrackSpeed)) return;
-    SettleShownTotal();
-    UpdateSpeedLevel();
-    UpdateSpeedCost();
-    UpdateStarCount();
-    ChangeBtnColor();
+    OnClickUp(UpgradeId::Speed);
 }
 
 void SettlementUICtr::OnClickBuyStar1() {

@@ -8,6 +8,7 @@
 #include "engine/core/Routine.h"
 #include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
+#include "ui/UpgradeUICtr.h"
 
 namespace engine {
 class Button;
@@ -83,6 +84,9 @@ public:
     void NextClick();
 
 private:
+    UpgradeUICtr::Rows UpgradeRows();
+    /// A tap on a row's button: buys its level and refreshes what the purchase changed.
+    void OnClickUp(UpgradeId track);
     /// After a purchase the shown total is the real one and nothing is left to count.
     void SettleShownTotal();
 

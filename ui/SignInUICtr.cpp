@@ -21,7 +21,9 @@
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "services/NetTime.h"
-#include "ui/UsingUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class UsingUICtr;
 
 BS_REGISTER_COMPONENT(SignInUICtr);
 

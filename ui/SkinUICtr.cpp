@@ -1,6 +1,10 @@
 // SkinUICtr: the skin and ball selection screen (window).
 #include "ui/SkinUICtr.h"
 
+#include <iterator>
+#include <string>
+
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -19,8 +23,10 @@
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "game/SavedRecord.h"
-#include "ui/ShopUICtr.h"
-#include "ui/StartUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class ShopUICtr;
+class StartUICtr;
 
 BS_REGISTER_COMPONENT(SkinUICtr);
 
@@ -51,90 +57,104 @@ void SetGray(engine::GameObject* go, bool gray) {
 
 }  // namespace
 
+// Block skins 0 to 8 and ball skins 0 to 5: skins 0 are free, 1 to 3 are won in the sign-in
+// (their buttons are locks) and marked new when won, the others are bought.
+const SkinUICtr::Item SkinUICtr::kSkinItems[] = {
+    {&SkinUICtr::btn_Use0, nullptr, nullptr, 0, nullptr, 0},
+    {&SkinUICtr::btn_Use1, &SkinUICtr::btn_Buy1, &SkinUICtr::img_new1, 1, nullptr, 0},
+    {&SkinUICtr::btn_Use2, &SkinUICtr::btn_Buy2, &SkinUICtr::img_new2, 2, nullptr, 0},
+    {&SkinUICtr::btn_Use3, &SkinUICtr::btn_Buy3, &SkinUICtr::img_new3, 3, nullptr, 0},
+    {&SkinUICtr::btn_Use4, &SkinUICtr::btn_Buy4, nullptr, 0, &SkinUICtr::unlockCost1, 0},
+    {&SkinUICtr::btn_Use5, &SkinUICtr::btn_Buy5, nullptr, 0, &SkinUICtr::unlockCost2, 0},
+    {&SkinUICtr::btn_Use6, &SkinUICtr::btn_Buy6, nullptr, 0, &SkinUICtr::unlockCost3, 0},
+    {&SkinUICtr::btn_Use7, &SkinUICtr::btn_Buy7, nullptr, 0, &SkinUICtr::unlockCost4, 0},
+    {&SkinUICtr::btn_Use8, &SkinUICtr::btn_Buy8, nullptr, 0, &SkinUICtr::unlockCost5, 0},
+};
+const SkinUICtr::Item SkinUICtr::kBallItems[] = {
+    {&SkinUICtr::btn_BallUse0, nullptr, nullptr, 0, nullptr, 0},
+    {&SkinUICtr::btn_BallUse1, nullptr, &SkinUICtr::img_new4, 4, nullptr, 0},
+    {&SkinUICtr::btn_BallUse2, nullptr, &SkinUICtr::img_new5, 5, nullptr, 0},
+    {&SkinUICtr::btn_BallUse3, nullptr, &SkinUICtr::img_new6, 6, nullptr, 0},
+    {&SkinUICtr::btn_BallUse4, &SkinUICtr::btn_BallBuy4, nullptr, 0, nullptr, kBallPrice4},
+    {&SkinUICtr::btn_BallUse5, &SkinUICtr::btn_BallBuy5, nullptr, 0, nullptr, kBallPrice5},
+};
+
+int SkinUICtr::ItemCount(bool isBall) {
+    static_assert(std::size(kSkinItems) == SaveKeys::kSkinCount);
+    static_assert(std::size(kBallItems) == SaveKeys::kBallCount);
+    return isBall ? SaveKeys::kBallCount : SaveKeys::kSkinCount;
+}
+
+bool SkinUICtr::Sold(const Item& item) {
+    return item.buy && (item.configuredPrice || item.fixedPrice > 0);
+}
+
+const SkinUICtr::Item* SkinUICtr::ItemOf(bool isBall, int n) {
+    if (n < 0 || n >= ItemCount(isBall)) return nullptr;
+    return &(isBall ? kBallItems : kSkinItems)[n];
+}
+
+int SkinUICtr::Price(bool isBall, int n) const {
+    const Item* item = ItemOf(isBall, n);
+    if (!item) return 0;
+    return item->configuredPrice ? this->*item->configuredPrice : item->fixedPrice;
+}
+
+void SkinUICtr::Configure(const engine::ConfigFields& fields) {
+    engine::ConfigureFields(*this, fields);
+}
+
 void SkinUICtr::Init() {
     txt_StarCount = GetGo<engine::Text>("txtStar");
-    btn_Use0 = GetGo<engine::Toggle>("btnUse0");
-    btn_Use1 = GetGo<engine::Toggle>("btnUse1");
-    btn_Use2 = GetGo<engine::Toggle>("btnUse2");
-    btn_Use3 = GetGo<engine::Toggle>("btnUse3");
-    btn_Use4 = GetGo<engine::Toggle>("btnUse4");
-    btn_Use5 = GetGo<engine::Toggle>("btnUse5");
-    btn_Use6 = GetGo<engine::Toggle>("btnUse6");
-    btn_Use7 = GetGo<engine::Toggle>("btnUse7");
-    btn_Use8 = GetGo<engine::Toggle>("btnUse8");
-    btn_BallUse0 = GetGo<engine::Toggle>("btnBallUse0");
-    btn_BallUse1 = GetGo<engine::Toggle>("btnBallUse1");
-    btn_BallUse2 = GetGo<engine::Toggle>("btnBallUse2");
-    btn_BallUse3 = GetGo<engine::Toggle>("btnBallUse3");
-    btn_BallUse4 = GetGo<engine::Toggle>("btnBallUse4");
-    btn_BallUse5 = GetGo<engine::Toggle>("btnBallUse5");
+    for (bool isBall : {false, true})
+        for (int n = 0; n < ItemCount(isBall); ++n)
+            this->*ItemOf(isBall, n)->use =
+                GetGo<engine::Toggle>((isBall ? "btnBallUse" : "btnUse") + std::to_string(n));
     btn_skin = GetGo<engine::Toggle>("btnSkin");
     btn_ball = GetGo<engine::Toggle>("btnBall");
-    btn_Buy1 = GetGo<engine::Button>("btnBuy1");
-    btn_Buy2 = GetGo<engine::Button>("btnBuy2");
-    btn_Buy3 = GetGo<engine::Button>("btnBuy3");
-    btn_Buy4 = GetGo<engine::Button>("btnBuy4");
-    btn_Buy5 = GetGo<engine::Button>("btnBuy5");
-    btn_Buy6 = GetGo<engine::Button>("btnBuy6");
-    btn_Buy7 = GetGo<engine::Button>("btnBuy7");
-    btn_Buy8 = GetGo<engine::Button>("btnBuy8");
-    btn_BallBuy4 = GetGo<engine::Button>("btnBallBuy4");
-    btn_BallBuy5 = GetGo<engine::Button>("btnBallBuy5");
+    for (bool isBall : {false, true})
+        for (int n = 0; n < ItemCount(isBall); ++n)
+            if (const Item* item = ItemOf(isBall, n); item->buy)
+                this->*item->buy =
+                    GetGo<engine::Button>((isBall ? "btnBallBuy" : "btnBuy") + std::to_string(n));
     btn_BuyStar = GetGo<engine::Button>("btnBuyStar");
     btn_Bg = GetGo<engine::Button>("imgBg");
     img_skinBox = GetGo<engine::Image>("imgSkinBox");
     img_ballBox = GetGo<engine::Image>("imgBallBox");
-    img_new1 = GetGo<engine::Image>("imgNew1");
-    img_new2 = GetGo<engine::Image>("imgNew2");
-    img_new3 = GetGo<engine::Image>("imgNew3");
-    img_new4 = GetGo<engine::Image>("imgNew4");
-    img_new5 = GetGo<engine::Image>("imgNew5");
-    img_new6 = GetGo<engine::Image>("imgNew6");
+    for (bool isBall : {false, true})
+        for (int n = 0; n < ItemCount(isBall); ++n)
+            if (const Item* item = ItemOf(isBall, n); item->marker)
+                this->*item->marker =
+                    GetGo<engine::Image>("imgNew" + std::to_string(item->markerNumber));
     for (const char* name :
          {"txtState1", "txtState2", "txtState3", "txtBallState1", "txtBallState2", "txtBallState3"})
         GetGo<engine::Text>(name);
 
+    // Choosing an item stores the choice and clears its new mark: one transaction.
+    for (bool isBall : {false, true})
+        for (int n = 0; n < ItemCount(isBall); ++n)
+            if (engine::Toggle* toggle = (this->*ItemOf(isBall, n)->use).get())
+                toggle->onValueChanged.AddListener([this, isBall, n](bool on) {
+                    engine::PlayerPrefs::Transaction([&] { OnClickUse(isBall, n, on); });
+                });
     using Handler = void (SkinUICtr::*)(bool);
-    const std::pair<engine::Toggle*, Handler> toggles[] = {
-        {btn_Use0.get(), &SkinUICtr::OnClickUseSkin0},
-        {btn_Use1.get(), &SkinUICtr::OnClickUseSkin1},
-        {btn_Use2.get(), &SkinUICtr::OnClickUseSkin2},
-        {btn_Use3.get(), &SkinUICtr::OnClickUseSkin3},
-        {btn_Use4.get(), &SkinUICtr::OnClickUseSkin4},
-        {btn_Use5.get(), &SkinUICtr::OnClickUseSkin5},
-        {btn_Use6.get(), &SkinUICtr::OnClickUseSkin6},
-        {btn_Use7.get(), &SkinUICtr::OnClickUseSkin7},
-        {btn_Use8.get(), &SkinUICtr::OnClickUseSkin8},
-        {btn_BallUse0.get(), &SkinUICtr::OnClickUseBall0},
-        {btn_BallUse1.get(), &SkinUICtr::OnClickUseBall1},
-        {btn_BallUse2.get(), &SkinUICtr::OnClickUseBall2},
-        {btn_BallUse3.get(), &SkinUICtr::OnClickUseBall3},
-        {btn_BallUse4.get(), &SkinUICtr::OnClickUseBall4},
-        {btn_BallUse5.get(), &SkinUICtr::OnClickUseBall5},
+    const std::pair<engine::Toggle*, Handler> tabs[] = {
         {btn_skin.get(), &SkinUICtr::TypeSkinChange},
         {btn_ball.get(), &SkinUICtr::TypeBallChange},
     };
-    // Choosing an item stores the choice and clears its new mark: one transaction.
-    for (const auto& [toggle, handler] : toggles)
+    for (const auto& [toggle, handler] : tabs)
         if (toggle)
             toggle->onValueChanged.AddListener([this, h = handler](bool on) {
                 engine::PlayerPrefs::Transaction([&] { (this->*h)(on); });
             });
 
-    using Click = void (SkinUICtr::*)();
-    const std::pair<engine::Button*, Click> buttons[] = {
-        {btn_Buy4.get(), &SkinUICtr::OnClickBuy1},
-        {btn_Buy5.get(), &SkinUICtr::OnClickBuy2},
-        {btn_Buy6.get(), &SkinUICtr::OnClickBuy3},
-        {btn_Buy7.get(), &SkinUICtr::OnClickBuy4},
-        {btn_Buy8.get(), &SkinUICtr::OnClickBuy5},
-        {btn_BallBuy4.get(), &SkinUICtr::OnClickBuyBall1},
-        {btn_BallBuy5.get(), &SkinUICtr::OnClickBuyBall2},
-        {btn_Bg.get(), &SkinUICtr::NextClick},
-        {btn_BuyStar.get(), &SkinUICtr::OnClickAddStar},
-    };
-    for (const auto& [button, click] : buttons)
-        if (button) AddEventOnBtn(button, [this, c = click] { (this->*c)(); });
+    for (bool isBall : {false, true})
+        for (int n = 0; n < ItemCount(isBall); ++n)
+            if (const Item* item = ItemOf(isBall, n); Sold(*item))
+                if (engine::Button* button = (this->*item->buy).get())
+                    AddEventOnBtn(button, [this, isBall, n] { OnClickBuy(isBall, n); });
+    if (btn_Bg) AddEventOnBtn(btn_Bg.get(), [this] { NextClick(); });
+    if (btn_BuyStar) AddEventOnBtn(btn_BuyStar.get(), [this] { OnClickAddStar(); });
 
     // The free skins are always owned (both marks in one write).
     engine::PlayerPrefs::Transaction([] {
@@ -245,15 +265,13 @@ void SkinUICtr::UpdateToggle(engine::Toggle* tf, bool check, bool isSkin, int te
 void SkinUICtr::ChangeBtnColor() {
     GameMain* game = GameMain::Instance();
     const int star = game ? game->star : 0;
-    const std::pair<engine::Button*, int> buys[] = {
-        {btn_Buy4.get(), unlockCost1},     {btn_Buy5.get(), unlockCost2},
-        {btn_Buy6.get(), unlockCost3},     {btn_Buy7.get(), unlockCost4},
-        {btn_Buy8.get(), unlockCost5},     {btn_BallBuy4.get(), kBallPrice4},
-        {btn_BallBuy5.get(), kBallPrice5},
-    };
-    for (const auto& [button, price] : buys) {
-        if (button) SetGray(button->gameObject(), star < price);
-    }
+    for (bool isBall : {false, true})
+        for (int n = 0; n < ItemCount(isBall); ++n) {
+            const Item* item = ItemOf(isBall, n);
+            if (!Sold(*item)) continue;
+            if (engine::Button* button = (this->*item->buy).get())
+                SetGray(button->gameObject(), star < Price(isBall, n));
+        }
 }
 
 void SkinUICtr::ShowNew() {
@@ -280,92 +298,40 @@ void SkinUICtr::ClearMarker(engine::Image* marker, const std::string& entry) {
 }
 
 engine::Toggle* SkinUICtr::SkinToggle(int n) const {
-    const engine::Ref<engine::Toggle>* all[] = {&btn_Use0, &btn_Use1, &btn_Use2,
-                                                &btn_Use3, &btn_Use4, &btn_Use5,
-                                                &btn_Use6, &btn_Use7, &btn_Use8};
-    return n >= 0 && n < 9 ? all[n]->get() : nullptr;
+    const Item* item = ItemOf(false, n);
+    return item ? (this->*item->use).get() : nullptr;
 }
 
 engine::Toggle* SkinUICtr::BallToggle(int n) const {
-    const engine::Ref<engine::Toggle>* all[] = {&btn_BallUse0, &btn_BallUse1, &btn_BallUse2,
-                                                &btn_BallUse3, &btn_BallUse4, &btn_BallUse5};
-    return n >= 0 && n < 6 ? all[n]->get() : nullptr;
+    const Item* item = ItemOf(true, n);
+    return item ? (this->*item->use).get() : nullptr;
 }
 
-void SkinUICtr::OnClickUseSkin0(bool check) {
-    tempSkin = 0;
-    UpdateToggle(SkinToggle(0), check, true, 0);
-}
-void SkinUICtr::OnClickUseSkin1(bool check) {
-    tempSkin = 1;
-    ClearMarker(img_new1.get(), SaveKeys::SkinName(1));
-    UpdateToggle(SkinToggle(1), check, true, 1);
-}
-void SkinUICtr::OnClickUseSkin2(bool check) {
-    tempSkin = 2;
-    ClearMarker(img_new2.get(), SaveKeys::SkinName(2));
-    UpdateToggle(SkinToggle(2), check, true, 2);
-}
-void SkinUICtr::OnClickUseSkin3(bool check) {
-    tempSkin = 3;
-    ClearMarker(img_new3.get(), SaveKeys::SkinName(3));
-    UpdateToggle(SkinToggle(3), check, true, 3);
-}
-void SkinUICtr::OnClickUseSkin4(bool check) {
-    tempSkin = 4;
-    UpdateToggle(SkinToggle(4), check, true, 4);
-}
-void SkinUICtr::OnClickUseSkin5(bool check) {
-    tempSkin = 5;
-    UpdateToggle(SkinToggle(5), check, true, 5);
-}
-void SkinUICtr::OnClickUseSkin6(bool check) {
-    tempSkin = 6;
-    UpdateToggle(SkinToggle(6), check, true, 6);
-}
-void SkinUICtr::OnClickUseSkin7(bool check) {
-    tempSkin = 7;
-    UpdateToggle(SkinToggle(7), check, true, 7);
-}
-void SkinUICtr::OnClickUseSkin8(bool check) {
-    tempSkin = 8;
-    UpdateToggle(SkinToggle(8), check, true, 8);
+void SkinUICtr::OnClickUse(bool isBall, int n, bool check) {
+    const Item* item = ItemOf(isBall, n);
+    if (!item) return;
+    engine::Image* marker = item->marker ? (this->*item->marker).get() : nullptr;
+    if (!isBall) {
+        tempSkin = n;
+        if (item->marker) ClearMarker(marker, SaveKeys::SkinName(n));
+        UpdateToggle(SkinToggle(n), check, true, n);
+        return;
+    }
+    tempBall = n;
+    // Balls 0 and 1 trace their choice.
+    if (n <= 1) engine::Log::Info("tempBall" + std::to_string(n) + " " + std::to_string(n));
+    if (item->marker) {
+        // A won ball's entry goes from the red-point list even when its marker is not shown.
+        if (GameMain* game = GameMain::Instance()) game->UnlockHide(SaveKeys::BallName(n));
+        ClearMarker(marker, SaveKeys::BallName(n));
+    }
+    UpdateToggle(BallToggle(n), check, false, n);
 }
 
-void SkinUICtr::OnClickUseBall0(bool check) {
-    tempBall = 0;
-    engine::Log::Info("tempBall0 0");
-    UpdateToggle(BallToggle(0), check, false, 0);
-}
-void SkinUICtr::OnClickUseBall1(bool check) {
-    tempBall = 1;
-    engine::Log::Info("tempBall1 1");
-    if (GameMain* game = GameMain::Instance()) game->UnlockHide(SaveKeys::BallName(1));
-    ClearMarker(img_new4.get(), SaveKeys::BallName(1));
-    UpdateToggle(BallToggle(1), check, false, 1);
-}
-void SkinUICtr::OnClickUseBall2(bool check) {
-    tempBall = 2;
-    if (GameMain* game = GameMain::Instance()) game->UnlockHide(SaveKeys::BallName(2));
-    ClearMarker(img_new5.get(), SaveKeys::BallName(2));
-    UpdateToggle(BallToggle(2), check, false, 2);
-}
-void SkinUICtr::OnClickUseBall3(bool check) {
-    tempBall = 3;
-    if (GameMain* game = GameMain::Instance()) game->UnlockHide(SaveKeys::BallName(3));
-    ClearMarker(img_new6.get(), SaveKeys::BallName(3));
-    UpdateToggle(BallToggle(3), check, false, 3);
-}
-void SkinUICtr::OnClickUseBall4(bool check) {
-    tempBall = 4;
-    UpdateToggle(BallToggle(4), check, false, 4);
-}
-void SkinUICtr::OnClickUseBall5(bool check) {
-    tempBall = 5;
-    UpdateToggle(BallToggle(5), check, false, 5);
-}
-
-void SkinUICtr::Buy(int price, int number, bool isSkin, engine::Button* buy, engine::Toggle* use) {
+void SkinUICtr::OnClickBuy(bool isBall, int n) {
+    const Item* item = ItemOf(isBall, n);
+    if (!item || !Sold(*item)) return;
+    const int price = Price(isBall, n);
     GameMain* game = GameMain::Instance();
     if (!game || game->star < price) return;
     const int left = game->star - price;
@@ -373,44 +339,21 @@ void SkinUICtr::Buy(int price, int number, bool isSkin, engine::Button* buy, eng
     // keep the skin and the stars both.
     const bool stored = engine::PlayerPrefs::Transaction([&] {
         engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, left);
-        if (isSkin)
-            game->SkinUnlock(number);
+        if (isBall)
+            game->BallUnlock(n);
         else
-            game->BallUnlock(number);
+            game->SkinUnlock(n);
     });
     if (!stored) {
-        engine::Log::Error("购买失败：" +
-                           (isSkin ? SaveKeys::SkinName(number) : SaveKeys::BallName(number)));
+        engine::Log::Error("购买失败：" + (isBall ? SaveKeys::BallName(n) : SaveKeys::SkinName(n)));
         return;
     }
     game->star = left;
     CoinsNumShow();
-    SetShown(buy ? buy->gameObject() : nullptr, false);
-    if (use) {
+    if (engine::Button* buy = (this->*item->buy).get()) SetShown(buy->gameObject(), false);
+    if (engine::Toggle* use = (this->*item->use).get()) {
         use->SetIsOn(false);
         use->gameObject()->SetActive(true);
     }
     ChangeBtnColor();
-}
-
-void SkinUICtr::OnClickBuy1() {
-    Buy(unlockCost1, 4, true, btn_Buy4.get(), btn_Use4.get());
-}
-void SkinUICtr::OnClickBuy2() {
-    Buy(unlockCost2, 5, true, btn_Buy5.get(), btn_Use5.get());
-}
-void SkinUICtr::OnClickBuy3() {
-    Buy(unlockCost3, 6, true, btn_Buy6.get(), btn_Use6.get());
-}
-void SkinUICtr::OnClickBuy4() {
-    Buy(unlockCost4, 7, true, btn_Buy7.get(), btn_Use7.get());
-}
-void SkinUICtr::OnClickBuy5() {
-    Buy(unlockCost5, 8, true, btn_Buy8.get(), btn_Use8.get());
-}
-void SkinUICtr::OnClickBuyBall1() {
-    Buy(kBallPrice4, 4, false, btn_BallBuy4.get(), btn_BallUse4.get());
-}
-void SkinUICtr::OnClickBuyBall2() {
-    Buy(kBallPrice5, 5, false, btn_BallBuy5.get(), btn_BallUse5.get());
 }

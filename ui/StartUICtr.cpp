@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/FieldIO.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
@@ -16,13 +17,19 @@
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
 #include "services/GameDataAnalysis.h"
-#include "ui/InGameUICtr.h"
-#include "ui/ShopUICtr.h"
-#include "ui/SignInUICtr.h"
-#include "ui/SkinUICtr.h"
-#include "ui/UpgradeUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class InGameUICtr;
+class ShopUICtr;
+class SignInUICtr;
+class SkinUICtr;
+class UpgradeUICtr;
 
 BS_REGISTER_COMPONENT(StartUICtr);
+
+void StartUICtr::Configure(const engine::ConfigFields& fields) {
+    engine::ConfigureFields(*this, fields);
+}
 
 namespace {
 // Gap between list items and the height the list hangs below the settings button.

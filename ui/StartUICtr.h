@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Coroutine.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -21,7 +22,8 @@ class StartUICtr : public QUIPanel {
     BS_COMPONENT(StartUICtr)
 public:
     StartUICtr() = default;
-    StartUICtr(const StartUICtr& o) : QUIPanel(o), shiftY(o.shiftY) {}
+    /// A copy keeps the configured fields; widgets are found again by Init.
+    StartUICtr(const StartUICtr& o) : QUIPanel(o) { engine::CopyFields(o, *this); }
 
     engine::Ref<engine::Text> txt_Count;      ///< "txtStar": the star balance
     engine::Ref<engine::Text> txt_Score;      ///< "txtRecord": the best score
@@ -43,6 +45,13 @@ public:
     std::vector<float> allPos;  ///< target local y of each entry of allObj
     bool isCanClick = true;     ///< false while the settings list moves
     float shiftY = 15.0f;       ///< UI units a moving item travels per frame
+
+    /// The configured fields (Fields.h).
+    template <class F>
+    static void Fields(F&& field) {
+        field("shiftY", &StartUICtr::shiftY);
+    }
+    void Configure(const engine::ConfigFields& fields) override;
 
     static constexpr const char* kSoundOnSprite = "UI/Sound_blue";
     static constexpr const char* kSoundOffSprite = "UI/Sound_white";

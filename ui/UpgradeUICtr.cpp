@@ -6,7 +6,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Sprites.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -15,11 +14,12 @@
 #include "framework/QEventSingleton.h"
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
-#include "game/SaveKeys.h"
 #include "services/GameDataAnalysis.h"
 #include "services/SDKManager.h"
-#include "ui/ShopUICtr.h"
-#include "ui/StartUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class ShopUICtr;
+class StartUICtr;
 
 BS_REGISTER_COMPONENT(UpgradeUICtr);
 
@@ -34,52 +34,33 @@ void SetNumber(const engine::Ref<engine::Text>& txt, int value) {
 
 }  // namespace
 
-// --- shared rules ---------------------------------------------------------------------------
+// --- shared with the settlement screen ------------------------------------------------------
 
-int UpgradeUICtr::LevelCost(int track) {
-    const GameMain* gm = GameMain::Instance();
-    if (track == kTrackCount) return gm->UpgradeCountCost();
-    if (track == kTrackFire) return gm->UpgradeFireCost();
-    return gm->UpgradeSpeedCost();
+const UpgradeUICtr::Row& UpgradeUICtr::RowOf(const Rows& rows, UpgradeId track) {
+    for (const Row& row : rows)
+        if (row.track == track) return row;
+    return rows.back();
 }
 
-bool UpgradeUICtr::BuyLevel(int track) {
-    GameMain* gm = GameMain::Instance();
-    if (!gm->IsUpgrade(track)) return false;
-    // IsUpgrade: the balance covers the cost and the level is below the last one.
-    const int left = gm->star - LevelCost(track);
-    int& level = track == kTrackCount  ? gm->ballCountLevel
-                 : track == kTrackFire ? gm->firepowerLevel
-                                       : gm->ballSpeedLevel;
-    const char* key = track == kTrackCount  ? SaveKeys::BallCountLevel
-                      : track == kTrackFire ? SaveKeys::FirepowerLevel
-                                            : SaveKeys::BallSpeedLevel;
-    const int next = level + 1;
-    // The stars paid and the level bought are stored together or not at all.
-    const bool stored = engine::PlayerPrefs::Transaction([&] {
-        engine::PlayerPrefs::SetInt(SaveKeys::PlayerStar, left);
-        engine::PlayerPrefs::SetInt(key, next);
-    });
-    if (!stored) {
-        engine::Log::Error(std::string("升级没有存下，未扣星星：") + key);
-        return false;
-    }
-    gm->star = left;
-    level = next;
-    if (track == kTrackCount)
-        gm->ballCount = gm->UpgradeCount();
-    else if (track == kTrackFire)
-        gm->firepower = gm->UpgradeFire();
-    else
-        gm->ballSpeed = gm->UpgradeSpeed();
-    return true;
+void UpgradeUICtr::ShowCost(const Row& row) {
+    SetNumber(row.cost, UpgradeTrack::Of(row.track).Cost(*GameMain::Instance()));
 }
 
-void UpgradeUICtr::GreyUnaffordable(engine::Button* btn, int cost) {
+void UpgradeUICtr::ShowNumber(const Row& row) {
+    SetNumber(row.shown, GameMain::Instance()->*UpgradeTrack::Of(row.track).shown);
+}
+
+void UpgradeUICtr::GreyUnaffordable(const Row& row) {
+    engine::Button* btn = row.button.get();
     if (!btn) return;
     auto* img = btn->gameObject()->GetComponent<engine::Image>();
     if (!img) return;
-    img->SetMaterial(GameMain::Instance()->star < cost ? engine::kGrayMaterial : "");
+    const GameMain* gm = GameMain::Instance();
+    img->SetMaterial(gm->star < UpgradeTrack::Of(row.track).Cost(*gm) ? engine::kGrayMaterial : "");
+}
+
+bool UpgradeUICtr::BuyLevel(const Row& row) {
+    return UpgradeTrack::Of(row.track).Buy(*GameMain::Instance());
 }
 
 void UpgradeUICtr::ReportButton(const std::string& btnId) {
@@ -154,29 +135,33 @@ void UpgradeUICtr::UpdateStarCount() {
     if (txt_StarCount)
         txt_StarCount->SetText(GameMain::CountShowChange(GameMain::Instance()->star));
 }
+UpgradeUICtr::Rows UpgradeUICtr::UpgradeRows() {
+    return {{{UpgradeId::Count, btn_UpCount, txt_CountCost, txt_Count},
+             {UpgradeId::Fire, btn_UpFire, txt_FireCost, txt_FireLv},
+             {UpgradeId::Speed, btn_UpSpeed, txt_SpeedCost, txt_SpeedLv}}};
+}
+
 void UpgradeUICtr::UpdateBallCost() {
-    SetNumber(txt_CountCost, LevelCost(kTrackCount));
+    ShowCost(RowOf(UpgradeRows(), UpgradeId::Count));
 }
 void UpgradeUICtr::UpdateFireCost() {
-    SetNumber(txt_FireCost, LevelCost(kTrackFire));
+    ShowCost(RowOf(UpgradeRows(), UpgradeId::Fire));
 }
 void UpgradeUICtr::UpdateSpeedCost() {
-    SetNumber(txt_SpeedCost, LevelCost(kTrackSpeed));
+    ShowCost(RowOf(UpgradeRows(), UpgradeId::Speed));
 }
 void UpgradeUICtr::UpdateBall() {
-    SetNumber(txt_Count, GameMain::Instance()->ballCount);
+    ShowNumber(RowOf(UpgradeRows(), UpgradeId::Count));
 }
 void UpgradeUICtr::UpdateFireLevel() {
-    SetNumber(txt_FireLv, GameMain::Instance()->firepowerLevel);
+    ShowNumber(RowOf(UpgradeRows(), UpgradeId::Fire));
 }
 void UpgradeUICtr::UpdateSpeedLevel() {
-    SetNumber(txt_SpeedLv, GameMain::Instance()->ballSpeedLevel);
+    ShowNumber(RowOf(UpgradeRows(), UpgradeId::Speed));
 }
 
 void UpgradeUICtr::ChangeBtnColor() {
-    GreyUnaffordable(btn_UpCount.get(), LevelCost(kTrackCount));
-    GreyUnaffordable(btn_UpFire.get(), LevelCost(kTrackFire));
-    GreyUnaffordable(btn_UpSpeed.get(), LevelCost(kTrackSpeed));
+    for (const Row& row : UpgradeRows()) GreyUnaffordable(row);
 }
 
 void UpgradeUICtr::ShowDoubleBtnState() {
@@ -184,28 +169,24 @@ void UpgradeUICtr::ShowDoubleBtnState() {
     ShowInteractable(btn_WatchAd.get(), !GameMain::Instance()->isDoubleBuff, doubleLook_);
 }
 
+void UpgradeUICtr::OnClickUp(UpgradeId track) {
+    const Rows rows = UpgradeRows();
+    const Row& row = RowOf(rows, track);
+    if (!BuyLevel(row)) return;
+    ShowNumber(row);
+    ShowCost(row);
+    UpdateStarCount();
+    ChangeBtnColor();
+}
+
 void UpgradeUICtr::OnClickCountUp() {
-    if (!BuyLevel(kTrackCount)) return;
-    UpdateBall();
-    UpdateBallCost();
-    UpdateStarCount();
-    ChangeBtnColor();
+    OnClickUp(UpgradeId::Count);
 }
-
 void UpgradeUICtr::OnClickFireUp() {
-    if (!BuyLevel(kTrackFire)) return;
-    UpdateFireLevel();
-    UpdateFireCost();
-    UpdateStarCount();
-    ChangeBtnColor();
+    OnClickUp(UpgradeId::Fire);
 }
-
 void UpgradeUICtr::OnClickSpeedUp() {
-    if (!BuyLevel(kTrackSpeed)) return;
-    UpdateSpeedLevel();
-    UpdateSpeedCost();
-    UpdateStarCount();
-    ChangeBtnColor();
+    OnClickUp(UpgradeId::Speed);
 }
 
 void UpgradeUICtr::OnClickBuyStar1() {

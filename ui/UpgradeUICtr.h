@@ -4,11 +4,13 @@
 // with the settlement screen.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/core/Object.h"
 #include "framework/ui/ButtonLook.h"
 #include "framework/ui/QUIPanel.h"
+#include "game/UpgradeTrack.h"
 
 namespace engine {
 class Button;
@@ -66,21 +68,26 @@ public:
     /// Back to the start menu.
     void NextClick();
 
-    // --- rules shared with the settlement screen ----------------------------------------
-    /// Upgrade tracks, numbered as GameMain::IsUpgrade takes them.
-    static constexpr int kTrackCount = 1;
-    static constexpr int kTrackFire = 2;
-    static constexpr int kTrackSpeed = 3;
-    /// Buys one level of `track` when the balance pays it: stores the lowered balance and the
-    /// raised level in one transaction, then applies both and the level's attribute. False
-    /// (nothing changed) when the balance is short, the level is the last, or the store
-    /// refused the write.
-    static bool BuyLevel(int track);
-    /// The next level's cost of `track`.
-    static int LevelCost(int track);
-    /// Puts the grey material on the button's image when the balance is below `cost`,
-    /// the default look otherwise. The button stays clickable either way.
-    static void GreyUnaffordable(engine::Button* btn, int cost);
+    // --- shared with the settlement screen -------------------------------------------------
+    /// One upgrade row of a screen: its track, the buy button, the next level's cost and the
+    /// number the track shows (UpgradeTrack::shown).
+    struct Row {
+        UpgradeId track;
+        engine::Ref<engine::Button>& button;
+        engine::Ref<engine::Text>& cost;
+        engine::Ref<engine::Text>& shown;
+    };
+    using Rows = std::array<Row, 3>;
+    /// The row of `track` among `rows`.
+    static const Row& RowOf(const Rows& rows, UpgradeId track);
+    /// The row's cost and number.
+    static void ShowCost(const Row& row);
+    static void ShowNumber(const Row& row);
+    /// Greys the row's button when the balance is below its cost (UI/GrayMaterial on the
+    /// button's image), the default look otherwise. The button stays clickable either way.
+    static void GreyUnaffordable(const Row& row);
+    /// Buys the row's next level (UpgradeTrack::Buy); false when nothing was bought.
+    static bool BuyLevel(const Row& row);
     /// The double-attributes click: reports it to analytics, then asks the store.
     static void RequestDoubleAttributes();
     /// A button click report "点击按钮" through the analytics bridge.
@@ -89,6 +96,9 @@ public:
     static void ReportPage(const std::string& pageName);
 
 private:
+    Rows UpgradeRows();
+    /// A tap on a row's button: buys its level and refreshes what the purchase changed.
+    void OnClickUp(UpgradeId track);
     void RefreshAll();
 
     /// The double-attributes button's own colours, to undo its greyed-out look.

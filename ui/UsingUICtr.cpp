@@ -15,7 +15,9 @@
 #include "framework/ui/QUISingleton.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
-#include "ui/InGameUICtr.h"
+
+// Screens this one opens; the panel manager needs only their names.
+class InGameUICtr;
 
 BS_REGISTER_COMPONENT(UsingUICtr);
 

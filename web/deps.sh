@@ -16,7 +16,7 @@
 # folders made with the older options are rebuilt.
 set -Eeuo pipefail
 
-RECIPE=r2
+RECIPE=r3
 
 log() { printf 'web-deps: %s\n' "$*"; }
 die() { printf 'web-deps: error: %s\n' "$*" >&2; exit 1; }
@@ -53,8 +53,8 @@ if ! flock -n 9; then
 fi
 
 # Debian source package -> library name used for stamps, build folders and logs.
-SOURCES=(libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer box2d sqlite3 pugixml)
-LIBS=(sdl2 freetype sdl2-ttf sdl2-image sdl2-mixer box2d sqlite3 pugixml)
+SOURCES=(libsdl2 freetype libsdl2-ttf libsdl2-image libogg libvorbis libsdl2-mixer box2d sqlite3 pugixml)
+LIBS=(sdl2 freetype sdl2-ttf sdl2-image ogg vorbis sdl2-mixer box2d sqlite3 pugixml)
 
 all_built() {
   local lib
@@ -313,13 +313,32 @@ build_sdl2_image() {
   expect_files lib/libSDL2_image.a include/SDL2/SDL_image.h
 }
 
+build_ogg() {
+  local src; src=$(need_source libogg)
+  # CMake's type size checks cannot read a WebAssembly object: the sizes are given.
+  local sizes=() v
+  for v in INT16_SIZE=2 UINT16_SIZE=2 INT32_SIZE=4 UINT32_SIZE=4 INT64_SIZE=8 SHORT_SIZE=2 \
+           INT_SIZE=4 LONG_SIZE=4 LONG_LONG_SIZE=8; do
+    sizes+=("-DHAVE_${v%%=*}=TRUE" "-D$v")
+  done
+  cmake_build ogg "$src" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF "${sizes[@]}"
+  expect_files lib/libogg.a include/ogg/ogg.h
+}
+
+build_vorbis() {
+  local src; src=$(need_source libvorbis)
+  # The decoder and vorbisfile are what SDL2_mixer uses; the encoder is built but never linked.
+  cmake_build vorbis "$src" -DINSTALL_CMAKE_PACKAGE_MODULE=ON -DBUILD_TESTING=OFF
+  expect_files lib/libvorbis.a lib/libvorbisfile.a include/vorbis/vorbisfile.h
+}
+
 build_sdl2_mixer() {
   local src; src=$(need_source libsdl2-mixer)
-  # WAV only (built in); an empty SDL2MIXER_VORBIS turns Ogg off.
+  # WAV (built in) and Ogg Vorbis through libvorbisfile (the music loop); nothing else.
   cmake_build sdl2-mixer "$src" \
     -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= \
+    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=VORBISFILE \
     -DSDL2MIXER_WAVE=ON
   expect_files lib/libSDL2_mixer.a include/SDL2/SDL_mixer.h
 }
@@ -401,7 +420,7 @@ run_chain() {
 CURRENT_STEP="build"
 run_chain sdl2:libsdl2:build_sdl2 freetype:freetype:build_freetype \
   sdl2-ttf:libsdl2-ttf:build_sdl2_ttf sdl2-image:libsdl2-image:build_sdl2_image \
-  sdl2-mixer:libsdl2-mixer:build_sdl2_mixer &
+  ogg:libogg:build_ogg vorbis:libvorbis:build_vorbis sdl2-mixer:libsdl2-mixer:build_sdl2_mixer &
 sdl_chain=$!
 run_chain sqlite3:sqlite3:build_sqlite3 box2d:box2d:build_box2d pugixml:pugixml:build_pugixml &
 other_chain=$!

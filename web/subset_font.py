@@ -4,12 +4,13 @@
     subset_font.py OUT.ttf [--font PATH]
 
 The characters are every printable ASCII character (numbers, scores, prices, typed names)
-plus every other character found in the game's texts: the prefabs, scenes and tables under
-assets/ and the string literals of the C++ sources. Every character of the text tables of
+plus every character of the game's text tables (assets/DateFile/) and of the texts that the
+templates under assets/ carry. Every character of the text tables of
 every language (assets/DateFile/) must be in the font: one that is not stops the build.
 Uses Debian's fonttools.
 """
 import argparse
+import json
 import pathlib
 import sys
 
@@ -18,25 +19,40 @@ from fontTools.ttLib import TTFont
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 DEFAULT_FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
-SOURCE_DIRS = ["engine", "framework", "game", "shooting", "ui", "services", "app"]
 # Punctuation the game's messages may build at run time, beyond what the files hold.
 EXTRA = "，。！？：；、…—·￥¥％（）《》「」“”‘’＋－×÷"
 
 
 def game_characters():
+    """ASCII, the punctuation above, and what the text tables of every language hold (with the
+    texts that templates carry before a table's text replaces them): every text a player reads
+    comes from the tables, so log lines and comments in the sources need no glyphs."""
     chars = {chr(c) for c in range(0x20, 0x7F)}
     chars.update(EXTRA)
-    files = [p for p in (ROOT / "assets").rglob("*") if p.suffix in (".json", ".txt")]
-    for d in SOURCE_DIRS:
-        files += [p for p in (ROOT / d).rglob("*") if p.suffix in (".cpp", ".h")]
-    for path in files:
+    for path in sorted((ROOT / "assets" / "DateFile").rglob("*.txt")):
+        chars.update(ch for ch in path.read_text(encoding="utf-8") if ord(ch) > 0x7F and ch.isprintable())
+    for path in sorted((ROOT / "assets").rglob("*.json")):
         try:
-            text = path.read_text(encoding="utf-8")
-        except (UnicodeDecodeError, OSError) as err:
+            data = json.loads(path.read_text(encoding="utf-8"))
+        except (UnicodeDecodeError, OSError, ValueError) as err:
             print(f"subset_font: skipping {path}: {err}", file=sys.stderr)
             continue
-        chars.update(ch for ch in text if ord(ch) > 0x7F and ch.isprintable())
+        for text in template_texts(data):
+            chars.update(ch for ch in text if ord(ch) > 0x7F and ch.isprintable())
     return "".join(sorted(chars))
+
+
+def template_texts(node):
+    """The "text" values of a template's components."""
+    if isinstance(node, dict):
+        for key, value in node.items():
+            if key == "text" and isinstance(value, str):
+                yield value
+            else:
+                yield from template_texts(value)
+    elif isinstance(node, list):
+        for value in node:
+            yield from template_texts(value)
 
 
 def main():

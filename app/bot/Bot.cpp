@@ -21,6 +21,7 @@
 #include "game/CreateCtr.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
+#include "game/UpgradeTrack.h"
 #include "ui/InGameUICtr.h"
 
 namespace bot {
@@ -38,27 +39,22 @@ constexpr double kPurchaseSeconds = 1.0;
 /// is not over the top bar is used.
 constexpr float kHoldDistances[] = {3.0f, 2.2f, 1.5f, 0.8f};
 
+/// The bot's tracks are the upgrade table's, in the same (screen) order.
+const UpgradeTrack& TrackOf(Track t) {
+    return UpgradeTrack::All()[static_cast<size_t>(t)];
+}
+
 int LevelOf(const GameMain& gm, Track t) {
-    switch (t) {
-        case Track::Count:
-            return gm.ballCountLevel;
-        case Track::Fire:
-            return gm.firepowerLevel;
-        case Track::Speed:
-            return gm.ballSpeedLevel;
-    }
-    return 0;
+    return TrackOf(t).Level(gm);
 }
 
 Shop ShopOf(const GameMain& gm) {
     Shop s;
     s.stars = gm.star;
-    s.level[0] = gm.ballCountLevel;
-    s.level[1] = gm.firepowerLevel;
-    s.level[2] = gm.ballSpeedLevel;
-    s.cost[0] = gm.UpgradeCountCost();
-    s.cost[1] = gm.UpgradeFireCost();
-    s.cost[2] = gm.UpgradeSpeedCost();
+    for (Track t : {Track::Count, Track::Fire, Track::Speed}) {
+        s.level[static_cast<int>(t)] = LevelOf(gm, t);
+        s.cost[static_cast<int>(t)] = TrackOf(t).Cost(gm);
+    }
     return s;
 }
 

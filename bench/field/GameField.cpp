@@ -28,7 +28,8 @@ using namespace engine;
 namespace benchfield {
 
 Vector2 BlockCentre(int row, int col) {
-    return {-4.5f + 0.06f + kStepX * 0.5f + col * kPitch, 8.0f - kStepX * 0.5f - row * kPitch};
+    return {-4.5f + 0.06f + kStepX * 0.5f + static_cast<float>(col) * kPitch,
+            8.0f - kStepX * 0.5f - static_cast<float>(row) * kPitch};
 }
 
 namespace {
@@ -119,7 +120,7 @@ void BuildGameField(Runtime& rt, int balls) {
     bat->Reset();
     // Fan the stream out while it fills, so the balls spread over the field.
     for (int i = 0; i < 400; ++i) {
-        bat->transform().SetLocalRotation(std::sin(i * 0.07f) * 70.0f);
+        bat->transform().SetLocalRotation(std::sin(static_cast<float>(i) * 0.07f) * 70.0f);
         rt.Frame(0.02);
     }
 }

@@ -124,7 +124,11 @@ bool App::Start() {
     store_ = std::make_unique<PrefStore>(dataDir);
     PlayerPrefs::SetStore(store_.get());
     // In the browser the data directory lives in memory: each commit is copied out.
-    if (platform::IsBrowser()) store_->SetCommitListener([] { platform::PersistFiles(); });
+    if (platform::IsBrowser())
+        store_->SetCommitListener([] {
+            platform::PersistFiles();
+            platform::AskToKeepStorage();
+        });
 
     if (!settings_.scriptPath.empty()) {
         std::string why;
@@ -200,11 +204,13 @@ bool App::RunFrame() {
         // Real time, capped at the frame rate (vsync usually does the waiting). The browser
         // calls each frame from its animation callback and must never be made to wait.
         uint64_t now = SDL_GetPerformanceCounter();
-        double elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
+        double elapsed = static_cast<double>(now - lastCounter_) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
         if (elapsed < frameSeconds && !platform::IsBrowser()) {
             SDL_Delay(static_cast<uint32_t>((frameSeconds - elapsed) * 1000.0));
             now = SDL_GetPerformanceCounter();
-            elapsed = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
+            elapsed = static_cast<double>(now - lastCounter_) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
         }
         lastCounter_ = now;
         frameSeconds = elapsed;

@@ -5,6 +5,26 @@
 
 namespace engine {
 
+bool IsLanguageTag(const std::string& tag) {
+    // Subtags of 1 to 8 letters or digits joined by '-' (or the locale's '_'), the first of
+    // letters: "zh", "zh-CN", "zh-Hans-CN", "en_GB". Nothing else reaches the language table.
+    if (tag.empty() || tag.size() > 35) return false;
+    size_t length = 0;
+    bool first = true;
+    for (char c : tag) {
+        if (c == '-' || c == '_') {
+            if (length == 0) return false;
+            length = 0;
+            first = false;
+            continue;
+        }
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!(letter || (digit && !first)) || ++length > 8) return false;
+    }
+    return length > 0;
+}
+
 int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::string& message) {
     return ParseAppOptions(argc, argv, out, message, nullptr);
 }
@@ -40,14 +60,17 @@ int ParseAppOptions(int argc, const char* const* argv, AppSettings& out, std::st
     cli.add_flag("--autostart", s.autostart,
                  "Start a run as soon as the start menu is shown (as its start button would)");
     cli.add_option("--lang", s.language,
-                   "Show the game in this language for this session (en, zh); not saved")
+                   "Show the game in this language for this session (en, zh, or a tag such as "
+                   "zh-CN); not saved")
         ->check(CLI::Validator(
-            [](std::string& code) -> std::string {
-                bool ok = !code.empty() && code.size() <= 8;
-                for (char c : code) ok = ok && c >= 'a' && c <= 'z';
-                return ok ? std::string() : std::string("must be a language code such as en or zh");
+            [](std::string& tag) -> std::string {
+                return IsLanguageTag(tag)
+                           ? std::string()
+                           : std::string(
+                                 "must be a language code such as en or zh, or a tag "
+                                 "such as zh-CN");
             },
-            "CODE"));
+            "TAG"));
     cli.add_option("--host", s.host,
                    "How the purchase host answers: confirm, cancel or ask (default: ask with a "
                    "window, confirm headless)")

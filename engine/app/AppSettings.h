@@ -31,13 +31,18 @@ struct AppSettings {
     std::string host;  ///< purchase answer: "confirm", "cancel" or "ask"; "" = ask with a window,
                        ///< confirm headless
     bool autostart = false;  ///< start a run as soon as the start menu is shown
-    /// The language of this session ("en", "zh"): a language code, checked against the
-    /// game's languages at start-up; "" = the saved choice, else the system's language.
+    /// The language of this session ("en", "zh", "zh-CN"): a language code or tag (its first
+    /// part names the language), checked against the game's languages at start-up; "" = the saved
+    /// choice, else the system's language.
     std::string language;
     /// Application key of the analytics service: 32 upper-case hexadecimal characters, from
     /// --analytics-key or BALLSTREAM_ANALYTICS_KEY; "" = none issued. Never logged in full.
     std::string analyticsKey;
 };
+
+/// A language code or tag as --lang takes it: subtags of 1 to 8 ASCII letters or digits
+/// joined by '-' or '_', the first of letters ("en", "zh-CN", "zh-Hans-CN"), 35 at most.
+bool IsLanguageTag(const std::string& tag);
 
 /// Parses the command line into `out`. Returns -1 to go on; otherwise the process should
 /// exit with the returned code (0 after --help, non-zero after a bad option, with the

@@ -133,7 +133,7 @@ AudioVoice AudioDevice::StartVoice(const AudioClip& clip, int loops, float volum
     channel = mix->PlayChannelTimed(channel, clip.chunk(), loops, -1);
     if (channel < 0 || channel >= static_cast<int>(s.channelTicket.size())) return {};
     uint64_t ticket = s.nextTicket++;
-    s.channelTicket[channel] = ticket;
+    s.channelTicket[static_cast<size_t>(channel)] = ticket;
     return {channel, ticket};
 }
 
@@ -141,7 +141,7 @@ static bool Owns(const AudioVoice& voice) {
     const DeviceState& s = State();
     return s.open && voice.channel >= 0 &&
            voice.channel < static_cast<int>(s.channelTicket.size()) &&
-           s.channelTicket[voice.channel] == voice.ticket;
+           s.channelTicket[static_cast<size_t>(voice.channel)] == voice.ticket;
 }
 
 bool AudioDevice::IsPlaying(const AudioVoice& voice) {

@@ -22,7 +22,7 @@ void Random::Seed(uint64_t seed) {
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;
     uint32_t n = static_cast<uint32_t>(static_cast<int64_t>(hi) - lo);
-    return lo + static_cast<int>(detail::Bounded(Shared()(), n));
+    return lo + static_cast<int>(detail::Bounded(static_cast<uint32_t>(Shared()()), n));
 }
 
 float Random::Range(float lo, float hi) {
@@ -36,7 +36,7 @@ float Random::Value() {
 Guid Guid::NewGuid() {
     Guid g;
     uint64_t a = GuidStream()(), b = GuidStream()();
-    for (int i = 0; i < 8; ++i) {
+    for (size_t i = 0; i < 8; ++i) {
         g.bytes[i] = static_cast<uint8_t>(a >> (8 * i));
         g.bytes[8 + i] = static_cast<uint8_t>(b >> (8 * i));
     }
@@ -61,8 +61,9 @@ std::string Guid::ToString() const {
 
 int32_t Guid::GetHashCode() const {
     uint32_t h = 0;
-    for (int i = 0; i < 16; i += 4) {
-        uint32_t w = bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) |
+    for (size_t i = 0; i < 16; i += 4) {
+        uint32_t w = static_cast<uint32_t>(bytes[i]) | (static_cast<uint32_t>(bytes[i + 1]) << 8) |
+                     (static_cast<uint32_t>(bytes[i + 2]) << 16) |
                      (static_cast<uint32_t>(bytes[i + 3]) << 24);
         h ^= w;
     }
@@ -78,7 +79,7 @@ SeededRandom SeededRandom::FromNewGuid() {
 int SeededRandom::Next(int lo, int hi) {
     if (hi <= lo) return lo;
     uint32_t n = static_cast<uint32_t>(static_cast<int64_t>(hi) - lo);
-    return lo + static_cast<int>(detail::Bounded(gen_(), n));
+    return lo + static_cast<int>(detail::Bounded(static_cast<uint32_t>(gen_()), n));
 }
 
 double SeededRandom::NextDouble() {

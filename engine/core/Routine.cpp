@@ -165,6 +165,8 @@ void Scheduler::Tick(double gameTime, double realTime, int64_t frame) {
                     p.gameClock = gameTime;
                 }
                 break;
+            case WaitKind::FixedStep:
+                break;  // resumed by TickFixed
         }
         if (!due) continue;
         e.lastFrame = frame;
@@ -185,6 +187,26 @@ void Scheduler::Tick(double gameTime, double realTime, int64_t frame) {
         dirty_ = true;
         auto fn = std::move(inv->fn);
         fn();
+    }
+    Compact();
+}
+
+void Scheduler::TickFixed(double stepEnd, double realTime) {
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Entry& e = *entries_[i];
+        if (!e.handle || e.stopped) continue;
+        if (!e.owner) {
+            e.handle.destroy();
+            e.handle = nullptr;
+            dirty_ = true;
+            continue;
+        }
+        auto& p = e.handle.promise();
+        if (p.wait != WaitKind::FixedStep) continue;
+        p.gameClock = stepEnd;
+        p.realClock = realTime;
+        Resume(e);
     }
     Compact();
 }

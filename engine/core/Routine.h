@@ -8,7 +8,10 @@
 // Starting a routine runs its body at once, up to its first wait. A wait of seconds ends at
 // the exact moment it was due; the next wait is measured from that moment, not from the
 // frame that resumed it. A routine resumes at most once per frame, never outlives its
-// owner, and ends when its owner's object is deactivated.
+// owner, and ends when its owner's object is deactivated. A routine that waits for the fixed
+// step (WaitForFixedUpdate) resumes at the start of the next fixed step instead, before that
+// step's FixedUpdate callbacks: once in every fixed step, however many a frame holds, and
+// never while game time stands still.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +28,7 @@ namespace engine {
 
 class Component;
 
-enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds };
+enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, FixedStep };
 
 /// The return type of a routine body.
 class Routine {
@@ -93,6 +96,14 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
+/// Waits until the start of the next fixed step (before its FixedUpdate callbacks), so that
+/// what the routine does then is part of that step on every frame rate.
+struct WaitForFixedUpdate {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = WaitKind::FixedStep; }
+    void await_resume() const noexcept {}
+};
+
 /// Runs routines and delayed invocations. Owned by the Runtime; components reach it
 /// through their StartRoutine/Invoke helpers.
 class Scheduler {
@@ -121,6 +132,9 @@ public:
 
     /// Resumes every routine that is due and calls every invocation that is due.
     void Tick(double gameTime, double realTime, int64_t frame);
+    /// At the start of a fixed step, whose end is the game moment `stepEnd`: resumes every
+    /// routine that waits for the fixed step (routines started during it wait for the next).
+    void TickFixed(double stepEnd, double realTime);
 
 private:
     struct Entry {

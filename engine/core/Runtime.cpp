@@ -55,6 +55,7 @@ void Runtime::Frame(double realSeconds) {
         t.fixedTime += step;
         t.fixedStepCount += 1;
         t.inFixedStep = true;
+        scheduler_->TickFixed(t.fixedTime, t.unscaledTime);
         scene_->RunFixedUpdate();
         for (size_t i = 0; i < modules_.size(); ++i)
             modules_[i]->PhysicsStep(*this, static_cast<float>(step));
@@ -107,6 +108,9 @@ void Time::SetTimeScale(float scale) {
 }
 double Time::time() {
     return T().time;
+}
+double Time::fixedTime() {
+    return T().fixedTime;
 }
 double Time::realtimeSinceStartup() {
     return T().unscaledTime;

@@ -1,10 +1,10 @@
 // Runtime: the scene, the clock, the scheduler and the modules (physics, input, tweens,
 // rendering...) of one running game, and the frame that drives them.
 //
-// Frame order: input (BeginFrame) -> for each fixed step that game time requires:
-// FixedUpdate of every active component, then the modules' physics step (step and contact
-// callbacks) -> Update (a pending Start first) -> routines and delayed calls that are due ->
-// the modules' LateFrame (tweens) -> deferred destruction -> Render.
+// Frame order: input (BeginFrame) -> for each fixed step that game time requires: routines
+// waiting for the fixed step, FixedUpdate of every active component, then the modules' physics step
+// (step and contact callbacks) -> Update (a pending Start first) -> routines and delayed calls that
+// are due -> the modules' LateFrame (tweens) -> deferred destruction -> Render.
 #pragma once
 
 #include <memory>

@@ -34,6 +34,8 @@ public:
     /// Sets the game time scale (0 pauses physics, routines on game time and tweens).
     static void SetTimeScale(float scale);
     static double time();
+    /// Game time of the last fixed step's end (during a fixed step: the end of that step).
+    static double fixedTime();
     /// Real seconds since start-up.
     static double realtimeSinceStartup();
     static int64_t frameCount();

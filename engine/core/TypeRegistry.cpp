@@ -27,4 +27,14 @@ std::vector<std::string> TypeRegistry::Names() const {
     return out;
 }
 
+void TypeRegistry::RegisterKey(const void* key, std::type_index type) {
+    keys_.insert_or_assign(key, type);
+}
+
+std::optional<std::type_index> TypeRegistry::TypeOfKey(const void* key) const {
+    auto it = keys_.find(key);
+    if (it == keys_.end()) return std::nullopt;
+    return it->second;
+}
+
 }  // namespace engine

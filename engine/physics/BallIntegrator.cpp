@@ -198,7 +198,7 @@ bool BallIntegrator::Sweep(const SweepShape& s, b2Vec2 p, b2Vec2 w, float r, flo
 
 bool BallIntegrator::Overlaps(b2Vec2 c, float r, float dt) const {
     for (int index : candidates_) {
-        const SweepShape& s = shapes_[index];
+        const SweepShape& s = shapes_[static_cast<size_t>(index)];
         b2Vec2 n;
         if (Distance(s, c + dt * s.velocity, n) - r < -kTouchTolerance) return true;
     }
@@ -323,7 +323,9 @@ void BallIntegrator::Gather(PhysicsModule& module, int layer, b2Vec2 c, float re
     ++stamp_;
     float lx = c.x - reach - origin_.x, ly = c.y - reach - origin_.y;
     float ux = c.x + reach - origin_.x, uy = c.y + reach - origin_.y;
-    if (ux < 0.0f || uy < 0.0f || lx > nx_ * cell_ || ly > ny_ * cell_) return;
+    if (ux < 0.0f || uy < 0.0f || lx > static_cast<float>(nx_) * cell_ ||
+        ly > static_cast<float>(ny_) * cell_)
+        return;
     int x0 = std::clamp(static_cast<int>(lx / cell_), 0, nx_ - 1);
     int y0 = std::clamp(static_cast<int>(ly / cell_), 0, ny_ - 1);
     int x1 = std::clamp(static_cast<int>(ux / cell_), 0, nx_ - 1);
@@ -390,7 +392,7 @@ void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) 
     for (int round = 0; round < kPushRounds; ++round) {
         bool pushed = false;
         for (int index : candidates_) {
-            const SweepShape& s = shapes_[index];
+            const SweepShape& s = shapes_[static_cast<size_t>(index)];
             // Where the ball stands relative to the shape at the start of the step.
             b2Vec2 n;
             float d = Distance(s, c + dt * s.velocity, n) - r;
@@ -433,7 +435,7 @@ void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) 
         SweepHit best;
         best.time = remaining;
         for (int index : candidates_) {
-            const SweepShape& s = shapes_[index];
+            const SweepShape& s = shapes_[static_cast<size_t>(index)];
             // In the frame of the shape at its end-of-step pose.
             b2Vec2 p = c + (dt - t) * s.velocity;
             SweepHit h;

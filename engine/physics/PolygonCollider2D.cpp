@@ -56,7 +56,8 @@ void PolygonCollider2D::SetPoints(std::vector<Vector2> points) {
 
 std::vector<Vector2> PolygonCollider2D::Hexagon(float circumradius) {
     std::vector<Vector2> out;
-    for (int i = 0; i < 6; ++i) out.push_back(Vector2{circumradius, 0.0f}.Rotated(60.0f * i));
+    for (int i = 0; i < 6; ++i)
+        out.push_back(Vector2{circumradius, 0.0f}.Rotated(60.0f * static_cast<float>(i)));
     return out;
 }
 

@@ -12,6 +12,7 @@
 namespace engine::platform {
 
 namespace {
+std::function<void()> g_pauseRequest;
 int g_persistStarted = 0;
 int g_persistFinished = 0;
 #ifdef __EMSCRIPTEN__
@@ -156,6 +157,32 @@ bool PagePay(float price, const std::string& name, const std::string& descriptio
     return ok != 0;
 }
 
+// The page's own functions, where it has them (a page embedding the game may not).
+void SetRunPlaying(bool playing) {
+    // clang-format off
+    EM_ASM(
+        {
+            var page = typeof window == "undefined" ? null : window.BallstreamPage;
+            if (page && typeof page.setRunPlaying == "function") page.setRunPlaying($0 ? true : false);
+        },
+        playing ? 1 : 0);
+    // clang-format on
+}
+
+void AskToKeepStorage() {
+    // clang-format off
+    EM_ASM({
+        var page = typeof window == "undefined" ? null : window.BallstreamPage;
+        if (page && typeof page.somethingToKeep == "function") page.somethingToKeep();
+    });
+    // clang-format on
+}
+
+/// The page asks the game to pause (hidden, or turned sideways): between two frames.
+extern "C" EMSCRIPTEN_KEEPALIVE void bs_pause_run() {
+    RequestPause();
+}
+
 #else  // the desktop
 
 bool IsBrowser() {
@@ -176,6 +203,8 @@ std::string PreferredLanguage() {
     return {};
 }
 void SetPageLanguage(const std::string&) {}
+void SetRunPlaying(bool) {}
+void AskToKeepStorage() {}
 void Vibrate(int) {}
 void PersistFiles() {}
 void SendAnalyticsLine(const std::string&) {}
@@ -184,6 +213,14 @@ bool PagePay(float, const std::string&, const std::string&, const std::string&) 
 }
 
 #endif
+
+void SetPauseRequestHandler(std::function<void()> handler) {
+    g_pauseRequest = std::move(handler);
+}
+
+void RequestPause() {
+    if (g_pauseRequest) g_pauseRequest();
+}
 
 int persistStarted() {
     return g_persistStarted;

@@ -44,6 +44,23 @@ void PersistFiles();
 int persistStarted();
 int persistFinished();
 
+// --- the page's life cycle -------------------------------------------------------------------
+
+/// Browser: tells the page whether a run is playing now (the page keeps the screen awake while
+/// one does). Desktop: nothing.
+void SetRunPlaying(bool playing);
+
+/// Browser: after a committed write, lets the page ask the browser to keep its storage (once,
+/// when the player has something to keep). Desktop: nothing.
+void AskToKeepStorage();
+
+/// What the game does when the page asks it to pause (the page was hidden, or the phone was
+/// turned sideways): set by the game, called between frames. Replaces an earlier one; an empty
+/// function removes it.
+void SetPauseRequestHandler(std::function<void()> handler);
+/// Calls the pause request handler, if any (the page's call, and tests).
+void RequestPause();
+
 /// Hands one analytics line (a JSON object's text) to the page: its console and, when the
 /// page defines one, the function window.BallstreamAnalytics. Desktop: nothing.
 void SendAnalyticsLine(const std::string& json);

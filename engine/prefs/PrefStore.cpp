@@ -647,7 +647,7 @@ int PrefStore::Apply(sqlite3* db, const Statements& s, const Op& op) {
 }
 
 void PrefStore::MarkDirty(const Op& op) {
-    if (op.kind == Op::DeleteAll)
+    if (op.kind == Op::DeleteAllKeys)
         dirtyAll_ = true;
     else
         dirty_.emplace(op.key);
@@ -682,7 +682,7 @@ bool PrefStore::Change(const char* what, const Op& op) {
         return false;
     }
     if (inGroup) {
-        if (op.kind == Op::DeleteAll)
+        if (op.kind == Op::DeleteAllKeys)
             groupAll_ = true;
         else
             groupKeys_.emplace(op.key);
@@ -731,7 +731,7 @@ bool PrefStore::CatchUp() {
     };
     if (dirtyAll_) {
         // Rewritten whole: every key of the copy, nothing else.
-        rc = Apply(file_, *fileStmts_, Op{Op::DeleteAll, {}, nullptr});
+        rc = Apply(file_, *fileStmts_, Op{Op::DeleteAllKeys, {}, nullptr});
         sqlite3_stmt* all = stmts_->all;
         ResetOnExit reset{all};
         sqlite3_reset(all);
@@ -809,7 +809,7 @@ bool PrefStore::DeleteKey(std::string_view key) {
 }
 
 bool PrefStore::DeleteAll() {
-    return Change("delete of", Op{Op::DeleteAll, "all keys", nullptr});
+    return Change("delete of", Op{Op::DeleteAllKeys, "all keys", nullptr});
 }
 
 void PrefStore::Committed() {

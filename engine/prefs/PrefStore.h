@@ -179,7 +179,7 @@ private:
     /// One change: an upsert (`bind` fills key, kind and value), a delete of `key`, or a
     /// delete of every key.
     struct Op {
-        enum Kind { Upsert, Delete, DeleteAll } kind;
+        enum Kind { Upsert, Delete, DeleteAllKeys } kind;
         std::string_view key;
         const std::function<void(sqlite3_stmt*)>* bind = nullptr;
     };

@@ -235,13 +235,18 @@ private:
         if (static_cast<long>(nx) * ny > 20000) return;  // a runaway size; nothing sensible to draw
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
-                float tw = std::min(tile.x, w - i * tile.x), th = std::min(tile.y, h - j * tile.y);
+                float tw = std::min(tile.x, w - static_cast<float>(i) * tile.x),
+                      th = std::min(tile.y, h - static_cast<float>(j) * tile.y);
                 SDL_Rect src{0, 0,
-                             std::max(1, static_cast<int>(std::lround(img->width * tw / tile.x))),
-                             std::max(1, static_cast<int>(std::lround(img->height * th / tile.y)))};
+                             std::max(1, static_cast<int>(std::lround(
+                                             static_cast<float>(img->width) * tw / tile.x))),
+                             std::max(1, static_cast<int>(std::lround(
+                                             static_cast<float>(img->height) * th / tile.y)))};
                 src.y = img->height - src.h;  // a cut tile keeps its bottom part
-                DrawQuad(p, {x + i * tile.x, y + j * tile.y, tw, th}, tex, src, c, sr.flipX,
-                         sr.flipY);
+                DrawQuad(p,
+                         {x + static_cast<float>(i) * tile.x, y + static_cast<float>(j) * tile.y,
+                          tw, th},
+                         tex, src, c, sr.flipX, sr.flipY);
             }
     }
 
@@ -304,7 +309,8 @@ private:
         if (im.type == ImageType::Filled) {
             float f = std::clamp(im.fillAmount, 0.0f, 1.0f);
             if (f <= 0.0f) return;
-            SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(sw * f))), sh};
+            SDL_Rect src{
+                0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(sw) * f))), sh};
             DrawQuad(p, {r.x, r.y, r.w * f, r.h}, tex, src, c, false, false);
             return;
         }
@@ -313,8 +319,8 @@ private:
             return;
         }
         if (im.preserveAspect && sw > 0 && sh > 0 && r.w > 0 && r.h > 0) {
-            float k = std::min(r.w / sw, r.h / sh);
-            float w = sw * k, h = sh * k;
+            float k = std::min(r.w / static_cast<float>(sw), r.h / static_cast<float>(sh));
+            float w = static_cast<float>(sw) * k, h = static_cast<float>(sh) * k;
             r = {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
         }
         DrawQuad(p, r, tex, full, c, false, false, img);
@@ -353,10 +359,13 @@ private:
         const Text::InkBox& ink = t.inkBox();
         if (t.autoShrink && t.fitEllipse && r.w > 0 && r.h > 0 && ink.w > 0 && ink.h > 0) {
             // The letters' outline scaled into the rect's ellipse, centred on the rect.
-            const float fx = ink.w / r.w, fy = ink.h / r.h;
+            const float fx = static_cast<float>(ink.w) / r.w, fy = static_cast<float>(ink.h) / r.h;
             const float k = std::min(1.0f, 1.0f / std::sqrt(fx * fx + fy * fy));
-            const float cx = r.x + r.w * 0.5f - (ink.x + ink.w * 0.5f) * k;
-            const float cy = r.y + r.h * 0.5f - (th - ink.y - ink.h * 0.5f) * k;
+            const float cx = r.x + r.w * 0.5f -
+                             (static_cast<float>(ink.x) + static_cast<float>(ink.w) * 0.5f) * k;
+            const float cy =
+                r.y + r.h * 0.5f -
+                (th - static_cast<float>(ink.y) - static_cast<float>(ink.h) * 0.5f) * k;
             DrawQuad(p, {cx, cy, tw * k, th * k}, tex, SDL_Rect{0, 0, s->w, s->h}, c, false, false);
             return;
         }
@@ -645,8 +654,9 @@ void RenderModule::DrawGuiLabels() {
     int y = static_cast<int>(std::lround(box_.top));
     for (const GuiLabel& label : ImmediateGui::Labels()) {
         if (label.text.empty()) continue;
-        TTF_Font* font =
-            Fonts::Get(std::max(1, static_cast<int>(label.fontSize * scale + 0.5f)), false);
+        TTF_Font* font = Fonts::Get(
+            std::max(1, static_cast<int>(static_cast<float>(label.fontSize) * scale + 0.5f)),
+            false);
         if (!font) return;
         SDL_Color c{ToByte(label.color.r), ToByte(label.color.g), ToByte(label.color.b),
                     ToByte(label.color.a)};
@@ -735,7 +745,40 @@ bool RenderModule::SaveScreenshot(const std::string& pngPath) {
     return ok;
 }
 
+void RenderModule::FollowWindow(PixelSize window) {
+    if (!Screen::viewShapeHeld()) view_ = Screen::PortraitViewFor(window);
+    Screen::SetSize(view_, window);
+}
+
+bool RenderModule::ResizeHeadless(int width, int height) {
+    if (!options_.headless) return false;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height),
+                                                         32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    if (!renderer) {
+        if (target) SDL_FreeSurface(target);
+        return false;
+    }
+    // Textures belong to the renderer that made them.
+    for (auto& [id, tex] : spriteTextures_) SDL_DestroyTexture(tex);
+    spriteTextures_.clear();
+    for (auto& [id, tt] : textTextures_) SDL_DestroyTexture(tt.texture);
+    textTextures_.clear();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(target_);
+    target_ = target;
+    renderer_ = renderer;
+    options_.width = target->w;
+    options_.height = target->h;
+    FollowWindow(PixelSize{target->w, target->h});
+    return true;
+}
+
 bool RenderModule::PumpEvents() {
+    // A view held through a resize takes the window's shape once released.
+    if (options_.headless && !Screen::viewShapeHeld() &&
+        !(Screen::PortraitViewFor(Screen::windowSize()) == view_))
+        FollowWindow(Screen::windowSize());
     if (options_.headless || !videoInitialised_) {
         // No window, but SDL still turns SIGINT and SIGTERM into a quit event once any of its
         // subsystems (audio) is up: read that one, or a headless game could not be stopped.
@@ -751,7 +794,7 @@ bool RenderModule::PumpEvents() {
     // is now (it may have been resized).
     int ww = options_.width, wh = options_.height;
     SDL_GetWindowSize(window_, &ww, &wh);
-    Screen::SetSize(view_, PixelSize{ww, wh});
+    FollowWindow(PixelSize{ww, wh});
     auto pointer = [&](PointerEvent::Kind kind, float x, float y) {
         if (input) input->QueuePointer(kind, Screen::WindowToView({x, y}));
     };

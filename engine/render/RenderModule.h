@@ -1,11 +1,12 @@
 // RenderModule: draws the frame over SDL2 and reads the window's events.
 //
-//  - The view: the portrait view that Screen::PortraitViewFor gives for the start-up window
-//    (540 wide, 960 to 1170 tall). Every frame is drawn straight at the output's own
-//    resolution with the view scaled to fit and centred (letterboxed), at start-up and after
-//    every resize; mouse and touch positions are mapped back into view pixels (origin top
-//    left, y down). The module does the scaling itself rather than through SDL's logical size,
-//    whose software renderer misplaces rotated pictures when it scales.
+//  - The view: the portrait view that Screen::PortraitViewFor gives for the window (540 wide,
+//    960 to 1170 tall), picked again whenever the window's size changes (unless the game holds
+//    the view's shape, Screen::HoldViewShape; then it follows once released). Every frame is drawn
+//    straight at the output's own resolution with the view scaled to fit and centred (letterboxed),
+//    at start-up and after every resize; mouse and touch positions are mapped back into view pixels
+//    (origin top left, y down). The module does the scaling itself rather than through SDL's
+//    logical size, whose software renderer misplaces rotated pictures when it scales.
 //  - Windowed: a resizable SDL window with the accelerated renderer where there is one and the
 //    software renderer otherwise.
 //  - Headless: no window and no video subsystem; a software renderer on an off-screen surface
@@ -81,6 +82,10 @@ public:
     /// Saves what was last drawn as a PNG file. False (logged) when it cannot.
     bool SaveScreenshot(const std::string& pngPath);
 
+    /// Headless: gives the off-screen surface a new size, as a resized window would be (tests).
+    /// The view follows as in a window. False when the surface cannot be made.
+    bool ResizeHeadless(int width, int height);
+
     /// Windowed: reads the pending SDL events into the current runtime's input module (pointer,
     /// touch, keys) and notes a quit request. Call once per frame before Runtime::Frame.
     /// Returns false once a quit was requested. Headless: does nothing and returns true.
@@ -130,6 +135,8 @@ private:
         float left = 0.0f, top = 0.0f;
     };
     void UpdateLetterbox();
+    /// The window (or surface) now has this size: the view's shape follows unless held.
+    void FollowWindow(PixelSize window);
 
     RenderOptions options_;
     PixelSize view_;

@@ -9,7 +9,19 @@ namespace engine {
 namespace {
 PixelSize g_view{540, 960};
 PixelSize g_window{540, 960};
+bool g_held = false;
+int g_version = 0;
 }  // namespace
+
+void Screen::HoldViewShape(bool hold) {
+    g_held = hold;
+}
+bool Screen::viewShapeHeld() {
+    return g_held;
+}
+int Screen::viewVersion() {
+    return g_version;
+}
 
 int Screen::width() {
     return g_view.width;
@@ -26,7 +38,9 @@ void Screen::SetSize(int width, int height) {
 }
 
 void Screen::SetSize(PixelSize view, PixelSize window) {
+    const PixelSize before = g_view;
     g_view = {std::max(1, view.width), std::max(1, view.height)};
+    if (!(g_view == before)) ++g_version;
     g_window = {std::max(1, window.width), std::max(1, window.height)};
 }
 

@@ -7,7 +7,8 @@
 // The view keeps the width of the reference portrait view and takes its height from the
 // window's shape, between 9:16 and 9:19.5 (PortraitViewFor). So the world the camera shows,
 // and with it the field's geometry, depends only on that shape, never on the window's size;
-// a window wider than 9:16 (a landscape one) shows the 9:16 view with bars at its sides.
+// a window wider than 9:16 (a landscape one) shows the 9:16 view with bars at its sides. The
+// shape is picked again whenever the window's size changes, unless the game holds it.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -37,6 +38,15 @@ public:
     /// Where window pixels fall in the view (the letterbox mapping: scaled to fit, centred).
     /// Points on the bars map outside 0..width, 0..height.
     static Vector2 WindowToView(Vector2 windowPixels);
+
+    /// While held, the view keeps its shape through resizes (a run's field is laid out for it;
+    /// the window letterboxes it meanwhile); once released, the render module takes the
+    /// window's shape again at its next frame.
+    static void HoldViewShape(bool hold);
+    static bool viewShapeHeld();
+    /// Counts the view's changes of shape since start-up: a layout made for one view compares
+    /// this with the count it was made at.
+    static int viewVersion();
 
     static constexpr int kViewWidth = 540;       ///< every view is this wide
     static constexpr int kViewHeightMin = 960;   ///< 9:16

@@ -1,7 +1,7 @@
 // Button and Selectable: interactivity and configured fields.
 #include "engine/ui/Button.h"
 
-#include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/CanvasGroup.h"
@@ -15,7 +15,7 @@ bool Selectable::IsInteractable() const {
 }
 
 void Button::Configure(const ConfigFields& fields) {
-    fields.Get("interactable", interactable);
+    ConfigureFields(*this, fields);
 }
 
 }  // namespace engine

@@ -4,12 +4,20 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
 class Selectable : public Component {
 public:
     bool interactable = true;
+
+    /// The configured field every selectable has (Fields.h); a subclass with fields of its own
+    /// lists these first.
+    template <class F>
+    static void Fields(F&& field) {
+        field("interactable", &Selectable::interactable);
+    }
 
     /// Interactable itself and not under a non-interactable canvas group.
     bool IsInteractable() const;
@@ -27,7 +35,8 @@ public:
 
 protected:
     Selectable() = default;
-    Selectable(const Selectable& o) : Component(o), interactable(o.interactable) {}
+    /// A copy keeps the configured fields, not the press in progress.
+    Selectable(const Selectable& o) : Component(o) { CopyFields(o, *this); }
     bool pressed_ = false;
 };
 

@@ -1,7 +1,7 @@
 // Toggle and ToggleGroup: values, exclusive groups and the checkmark.
 #include "engine/ui/Toggle.h"
 
-#include "engine/core/Config.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
@@ -69,15 +69,11 @@ void Toggle::OnEnable() {
 }
 
 void Toggle::Configure(const ConfigFields& fields) {
-    fields.Get("interactable", interactable);
-    fields.Get("isOn", isOn_);
-    if (fields.Has("group")) groupObject_ = fields.Object("group");
-    if (fields.Has("graphic")) graphic_ = fields.Object("graphic");
+    ConfigureFields(*this, fields);
 }
 
 void Toggle::Remap(const CloneMap& map) {
-    groupObject_ = map.Map(groupObject_.get());
-    graphic_ = map.Map(graphic_.get());
+    RemapFields(*this, map);
 }
 
 std::vector<Toggle*> ToggleGroup::Toggles() const {

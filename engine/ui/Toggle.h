@@ -33,6 +33,15 @@ public:
     GameObject* graphic() const { return graphic_.get(); }
     void SetGraphic(GameObject* go);
 
+    /// The configured fields (Fields.h): "interactable", "isOn", "group", "graphic".
+    template <class F>
+    static void Fields(F&& field) {
+        Selectable::Fields(field);
+        field("isOn", &Toggle::isOn_);
+        field("group", &Toggle::groupObject_);
+        field("graphic", &Toggle::graphic_);
+    }
+
     void OnPointerClick() override;
     void OnEnable() override;
     void Configure(const ConfigFields& fields) override;

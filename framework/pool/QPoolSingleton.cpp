@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/FieldIO.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -14,6 +15,11 @@ using engine::GameObject;
 using engine::Ref;
 
 BS_REGISTER_COMPONENT(QPoolSingleton);
+
+void QPoolSingleton::Configure(const engine::ConfigFields& fields) {
+    engine::ConfigureFields(*this, fields);
+}
+
 // The nested class goes by its own name in prefabs, as its TypeName says.
 static engine::detail::TypeRegistrar bsRegistrarSpawnPool(
     QPoolSingleton::SpawnPool::StaticTypeName(),

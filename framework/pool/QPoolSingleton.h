@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 #include "framework/MonoSingleton.h"
 
@@ -100,7 +101,9 @@ public:
 
     QPoolSingleton() = default;
     /// A copy of the manager starts without pools.
-    QPoolSingleton(const QPoolSingleton& o) : MonoSingleton<QPoolSingleton>(o), uuid(o.uuid) {}
+    QPoolSingleton(const QPoolSingleton& o) : MonoSingleton<QPoolSingleton>(o) {
+        engine::CopyFields(o, *this);
+    }
 
     /// Starts with no pools and records the manager's own object, under which pool
     /// containers without a given parent are placed.
@@ -136,7 +139,14 @@ public:
     /// The pool of a name (as passed, without "Pool"), or null. Does not log.
     SpawnPool* FindPool(const std::string& _GoName) const;
 
-    std::string uuid;  ///< not used
+    std::string uuid;
+
+    /// The configured fields (Fields.h).
+    template <class F>
+    static void Fields(F&& field) {
+        field("uuid", &QPoolSingleton::uuid, engine::kFieldUnused);
+    }
+    void Configure(const engine::ConfigFields& fields) override;
 
 private:
     /// The pool of a name, or null with the error "没有叫:" + name + "的对象".

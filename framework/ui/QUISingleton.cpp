@@ -2,9 +2,11 @@
 #include "framework/ui/QUISingleton.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/res/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "framework/ui/QUIRoutineHost.h"
@@ -65,6 +67,28 @@ void QUISingleton::LoadTemplate(const std::string& field, const std::string& pat
         return;
     }
     _dicAllPanelTemplate[std::type_index(typeid(*panel))] = tpl;
+}
+
+void QUISingleton::OpenPanel(const void* typeKey, ePanelType _Type) {
+    if (_Type != ePanelType::Window && _Type != ePanelType::Popup) {
+        LogInvalidType();
+        return;
+    }
+    std::optional<std::type_index> type = engine::TypeRegistry::Instance().TypeOfKey(typeKey);
+    if (!type) {
+        engine::Log::Error("PanelPath里面找不到该类型");
+        return;
+    }
+    QUIPanel* panel = GetOrCreate(*type);
+    if (!panel) return;
+    const bool window = _Type == ePanelType::Window;
+    Apply([this, window, ref = engine::Ref<QUIPanel>(panel)] {
+        if (!ref) return;
+        if (window)
+            ShowWindow(ref.get());
+        else
+            ShowPopup(ref.get());
+    });
 }
 
 QUIPanel* QUISingleton::GetOrCreate(std::type_index type) {

@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/TypeRegistry.h"
 #include "framework/Singleton.h"
 #include "framework/ui/QUIPanel.h"
 #include "framework/ui/ePanelType.h"
@@ -71,21 +72,16 @@ public:
     /// Loads every template at once (the routine's steps without the frames or the flag).
     void LoadAllTemplate();
 
-    /// Window: ShowWindowPanel; Popup: ShowPopupPanel; None: "请输入合法的参数" (info).
+    /// Window: as ShowWindowPanel; Popup: as ShowPopupPanel; None: "请输入合法的参数" (info).
+    /// T need only be declared, so that a screen opens another without including it; it must
+    /// be a registered component type (BS_REGISTER_COMPONENT), as every panel with a template is.
     template <class T>
     void OpenPanel(ePanelType _Type) {
-        switch (_Type) {
-            case ePanelType::Window:
-                ShowWindowPanel<T>();
-                break;
-            case ePanelType::Popup:
-                ShowPopupPanel<T>();
-                break;
-            default:
-                LogInvalidType();
-                break;
-        }
+        OpenPanel(engine::TypeKeyOf<T>(), _Type);
     }
+    /// OpenPanel for the panel class of a TypeKeyOf key ("PanelPath里面找不到该类型" when no
+    /// registered panel class has it).
+    void OpenPanel(const void* typeKey, ePanelType _Type);
     /// Closes every popup (top first) and the current window (even when it is T's panel),
     /// then enters T's panel as the current window, drawn above its siblings. nullptr (and
     /// nothing changes) when T has no template.

@@ -215,6 +215,7 @@ TEST_F(AppEndToEndTest, FailuresEndWithANonZeroCodeAndAClearMessage) {
         {"malformed line", "{\"at\": 0, \"key\": \"T\"}\n{\"at\": oops}\n",
          "--headless --frames 1 --script '" + Path("script.jsonl") + "'", "script.jsonl:2:"},
         {"language that is no code", "", "--headless --frames 1 --lang ../zh", "--lang"},
+        {"language tag with an empty part", "", "--headless --frames 1 --lang zh--CN", "--lang"},
         {"tap on nothing", "{\"at\": 0.5, \"tap\": \"btnNowhere\"}\n",
          "--headless --seconds 1 --script '" + Path("script.jsonl") + "'",
          "script.jsonl:1: tap: no active widget named \"btnNowhere\""},
@@ -281,9 +282,12 @@ TEST_F(AppEndToEndTest, FreshDataDirOpensTheSignInPopupAndReportsTheStartPage) {
 TEST_F(AppEndToEndTest, LangShowsTheMenuInThatLanguageAndTheDumpListsItsTexts) {
     const struct {
         const char* lang;
+        const char* code;  ///< the language it names
         const char* start;
         const char* shop;
-    } cases[] = {{"en", "Play", "Shop"}, {"zh", "开始游戏", "商店"}};
+    } cases[] = {{"en", "en", "Play", "Shop"},
+                 {"zh", "zh", "开始游戏", "商店"},
+                 {"zh-Hans-CN", "zh", "开始游戏", "商店"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         WriteScript("{\"at\": 0.5, \"tap\": \"btnShop\"}\n");
@@ -292,7 +296,7 @@ TEST_F(AppEndToEndTest, LangShowsTheMenuInThatLanguageAndTheDumpListsItsTexts) {
                   0)
             << stderrText;
         nlohmann::json s = Dump();
-        EXPECT_EQ(s["language"]["current"], c.lang);
+        EXPECT_EQ(s["language"]["current"], c.code);
         ASSERT_EQ(s["screenTexts"].size(), 2u);
         EXPECT_EQ(s["screenTexts"][0]["panel"], "StartUICtr");
         EXPECT_EQ(s["screenTexts"][0]["type"], "window");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/AppSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -111,6 +112,9 @@ TEST_F(LanguageTest, TheFirstStartFollowsTheSystemAndOnlyAChoiceIsSaved) {
         {nullptr, nullptr, "zh_CN.UTF-8", "zh"},
         {nullptr, nullptr, "zh_TW", "zh"},
         {nullptr, nullptr, "ZH", "zh"},
+        {nullptr, nullptr, "zh-CN", "zh"},  // written with a dash, as browsers and BCP 47 do
+        {nullptr, nullptr, "zh-Hans-CN", "zh"},
+        {nullptr, "en-GB", "zh_CN", "en"},
         {nullptr, nullptr, "en_GB.UTF-8", "en"},
         {nullptr, nullptr, "fr_FR.UTF-8", "en"},  // not a game language: English
         {nullptr, nullptr, "C.UTF-8", "en"},
@@ -140,6 +144,8 @@ TEST_F(LanguageTest, TheFirstStartFollowsTheSystemAndOnlyAChoiceIsSaved) {
     // A session's language is shown without touching the choice; one that names no
     // language is said and ignored.
     EXPECT_EQ(Code(Start("zh")), "zh");
+    EXPECT_EQ(Code(Start("zh-CN")), "zh");
+    EXPECT_EQ(Code(Start("zh-Hans-CN")), "zh");
     EXPECT_EQ(PlayerPrefs::GetInt("_keyLanguageType", -1), 0);
     EXPECT_EQ(Code(Start("xx")), "en");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "--lang xx names no language (en, zh)"));
@@ -151,6 +157,14 @@ TEST_F(LanguageTest, TheFirstStartFollowsTheSystemAndOnlyAChoiceIsSaved) {
     lang = QLanguageSingleton::Instance();
     lang->ChangeLanguageType(eLanguageType::None);  // not loaded: refused
     EXPECT_EQ(Code(lang), "zh");
+}
+
+TEST(LanguageTagTest, TheSessionOptionTakesCodesAndTagsAndNothingElse) {
+    for (const char* tag : {"en", "zh", "zh-CN", "zh-Hans-CN", "en_GB", "ZH", "es-419"})
+        EXPECT_TRUE(IsLanguageTag(tag)) << tag;
+    for (const char* tag : {"", "../zh", "zh--CN", "zh-", "-zh", "zh.UTF-8", "zh/CN", "1zh",
+                            "toolongcode", "zh CN", "zh-Hans-CN-x-private-use-tail-endings"})
+        EXPECT_FALSE(IsLanguageTag(tag)) << tag;
 }
 
 TEST_F(LanguageTest, AMissingTextFallsBackToAnotherLanguageThenToItsKey) {

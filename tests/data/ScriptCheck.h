@@ -15,9 +15,9 @@ inline bool HasCjk(const std::string& text) {
             ++i;
             continue;
         }
-        const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         uint32_t cp = c & (len == 4 ? 0x07 : len == 3 ? 0x0F : 0x1F);
-        for (int k = 1; k < len && i + k < text.size(); ++k)
+        for (size_t k = 1; k < len && i + k < text.size(); ++k)
             cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         if ((cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF)) return true;
         i += len;

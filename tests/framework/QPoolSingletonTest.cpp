@@ -311,6 +311,19 @@ TEST_F(QPoolTest, CallsBackIntoThePoolFromAPooledObjectKeepItsRecordsTrue) {
     ExpectRecordsTrue(pool);
 }
 
-TEST(PoolNameTest, BlackImage) {
-    EXPECT_STREQ(PoolName::BlackImage, "BlackImage");
+TEST_F(QPoolTest, ThePoolNamedByBlackImageIsAPoolOfItsOwnBesideTheBalls) {
+    // The framework's one named pool: made and found by the constant, it is the pool a
+    // caller writing the literal name reaches, and the ball pool's objects stay apart.
+    GameObject imageTemplate{"Image"};
+    pools->AddSpawnPool(PoolName::BlackImage, 10, &imageTemplate);
+    pools->AddSpawnPool("BallPool", 150, &ballTemplate);
+    QPoolSingleton::SpawnPool* pool = Pool("BlackImage");
+    ASSERT_NE(pool, nullptr);
+    EXPECT_NE(pool, Pool("BallPool"));
+    EXPECT_EQ(pool->gameObject()->name, "BlackImagePool");
+    GameObject* image = pools->SpawnGo(PoolName::BlackImage);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->name, "Image(Clone)");
+    EXPECT_EQ(pools->GetPoolActiveCount("BlackImage"), 1);
+    EXPECT_EQ(pools->GetPoolActiveCount("BallPool"), 0);
 }

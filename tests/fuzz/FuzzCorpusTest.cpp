@@ -61,6 +61,6 @@ TEST_P(FuzzCorpusTest, EveryCommittedInputRunsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest, ::testing::ValuesIn(kTargets),
-                         [](const ::testing::TestParamInfo<FuzzTarget>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FuzzTarget>& target) {
+                             return std::string(target.param.name);
                          });

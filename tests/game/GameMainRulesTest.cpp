@@ -15,6 +15,7 @@
 #include "game/Economy.h"
 #include "game/GameMain.h"
 #include "game/SaveKeys.h"
+#include "game/UpgradeTrack.h"
 #include "shooting/BallCtr.h"
 
 using namespace engine;
@@ -71,13 +72,65 @@ TEST_F(GameMainRulesTest, IsUpgradeComparesTheBalanceWithTheTracksCost) {
     EXPECT_FALSE(g->IsUpgrade(7));  // any other id is the speed track
 }
 
+TEST_F(GameMainRulesTest, EachTrackOfTheTableBuysItsLevelAndItsStarsInOneWrite) {
+    struct Case {
+        UpgradeId id;
+        const char* key;
+        int cost;   ///< of level 2 from level 1
+        int shown;  ///< what the screens show after the purchase
+        int count, fire;
+        float speed;
+    };
+    const Case cases[] = {
+        {UpgradeId::Count, "ballCountLevel", 10, 5, 5, 1, 12.5f},
+        {UpgradeId::Fire, "firepowerLevel", 10, 2, 4, 2, 12.5f},
+        {UpgradeId::Speed, "ballSpeedLevel", 10, 2, 4, 1, 12.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        PlayerPrefs::DeleteAll();
+        for (const UpgradeTrack& t : UpgradeTrack::All()) {
+            g->*t.level = 1;
+            t.apply(*g);
+        }
+        g->star = 25;
+        const UpgradeTrack& track = UpgradeTrack::Of(c.id);
+        EXPECT_EQ(&track, &UpgradeTrack::Of(static_cast<int>(c.id)));
+        EXPECT_STREQ(track.levelKey, c.key);
+        EXPECT_EQ(track.Cost(*g), c.cost);
+        ASSERT_TRUE(track.Buy(*g));
+        EXPECT_TRUE(g->isUpgrade);
+        EXPECT_EQ(track.Level(*g), 2);
+        EXPECT_EQ(g->star, 25 - c.cost);
+        EXPECT_EQ(g->*track.shown, c.shown);
+        EXPECT_EQ(g->ballCount, c.count);
+        EXPECT_EQ(g->firepower, c.fire);
+        EXPECT_FLOAT_EQ(g->ballSpeed, c.speed);
+        EXPECT_EQ(PlayerPrefs::GetInt(c.key), 2);
+        EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar, -1), 25 - c.cost);
+        // Short of the next level's price: nothing changes, nothing is written.
+        g->star = track.Cost(*g) - 1;
+        PlayerPrefs::DeleteAll();
+        EXPECT_FALSE(track.Buy(*g));
+        EXPECT_FALSE(g->isUpgrade);
+        EXPECT_EQ(track.Level(*g), 2);
+        EXPECT_FALSE(PlayerPrefs::HasKey(c.key));
+        EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::PlayerStar));
+    }
+    // Any number but 1 and 2 names the speed track.
+    for (int other : {0, 3, 7, -1}) EXPECT_EQ(UpgradeTrack::Of(other).id, UpgradeId::Speed);
+}
+
 TEST_F(GameMainRulesTest, NumCountRoundsInFloatHalvesToEven) {
     struct Case {
         int wave, balls, fire, speed, want;
     };
     for (const Case& c : {Case{1, 4, 1, 1, 55}, Case{2, 4, 1, 1, 71}, Case{10, 20, 10, 10, 29718},
-                          // 11 * 4 * 1 * 1240 / 992 = 55.0 exactly; 1 * 22 * 1240 ... halves:
-                          Case{1, 2, 1, 0, 28}, Case{1, 1, 2, 0, 28}}) {
+                          // Halves (speed level 0, d = 1240): 27.5 goes up to the even 28;
+                          // 82.5 goes down to the even 82, where rounding half away from zero
+                          // would give 83.
+                          Case{1, 2, 1, 0, 28}, Case{1, 1, 2, 0, 28}, Case{1, 2, 3, 0, 82},
+                          Case{1, 10, 3, 0, 412}}) {
         g->currentWave = c.wave;
         g->maxShootBallCount = c.balls;
         g->firepowerLevel = c.fire;

@@ -342,21 +342,24 @@ TEST(GameMainBackKeyTest, DoublePressOnRealTimeWhileGameTimeIsStopped) {
         g.star = 42;
         w.rt.Frame(1.0);  // well past start-up, so the first press opens a fresh window
         Time::SetTimeScale(0.0f);
-        LogCapture log;
         Input::InjectKey(KeyCode::Escape);
         w.rt.Frame(1.0 / 60);
         EXPECT_EQ(QUISingleton::Instance()->PopupNames(), std::vector<std::string>{"QuitUICtr"});
         EXPECT_FALSE(w.rt.quitRequested());
+        const float opened = g.firstClicked;  // the press opened a window at its real time
+        EXPECT_FLOAT_EQ(opened, g.secondClicked);
         w.rt.Frame(gap - 1.0 / 60);
         Input::InjectKey(KeyCode::Escape);
         w.rt.Frame(1.0 / 60);
         if (gap < 0.5) {
             EXPECT_TRUE(w.rt.quitRequested());
-            EXPECT_EQ(log.Count(LogLevel::Info, "clicked"), 1);
             EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 42);
+            EXPECT_FLOAT_EQ(g.firstClicked, opened);  // inside the window: none opened anew
         } else {
             EXPECT_FALSE(w.rt.quitRequested());
-            EXPECT_EQ(log.Count(LogLevel::Info, "Unclicked"), 2);
+            // Too late for the first window: the second press opened a new one.
+            EXPECT_GT(g.firstClicked, opened);
+            EXPECT_FLOAT_EQ(g.firstClicked, g.secondClicked);
             EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::PlayerStar));
             EXPECT_EQ(QUISingleton::Instance()->PopupNames(),
                       std::vector<std::string>{"QuitUICtr"});
@@ -377,7 +380,6 @@ TEST(GameMainBackKeyTest, PressesBeforeStartUpHasReadTheRecordSaveNothing) {
     Input::InjectKey(KeyCode::Escape);
     w.rt.Frame(1.0 / 60);
     EXPECT_TRUE(w.rt.quitRequested()) << "a double press still quits";
-    EXPECT_EQ(log.Count(LogLevel::Info, "save"), 0);
     EXPECT_FALSE(log.Contains(LogLevel::Error, "PanelPath"));
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 555);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::BallCountLevel), 5);

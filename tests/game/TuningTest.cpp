@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../prefs/PrefsTestSupport.h"
+#include "game/SaveKeys.h"
 #include "game/Tuning.h"
 #include "tests/game/ControllerTestKit.h"
 
@@ -148,6 +149,32 @@ TEST(TuningTest, SpeedPerLevelSetsEveryLevelsBallSpeedFromTwelveAndAHalf) {
     g.SetGame();
     g.GameFailed();  // a run's end puts the level's speed back
     EXPECT_FLOAT_EQ(g.ballSpeed, 14.1f);
+}
+
+TEST(TuningTest, AFirstRunStartsEveryTrackAtTheTuningsFirstLevel) {
+    Tuning t;
+    t.firstLevel = 3;
+    ScopedTuning scoped(t);
+    {
+        ControllerWorld w;
+        w.Build();
+        const GameMain& g = *w.game;
+        ASSERT_TRUE(g.isFirsrGame);
+        EXPECT_EQ(g.ballCountLevel, 3);
+        EXPECT_EQ(g.firepowerLevel, 3);
+        EXPECT_EQ(g.ballSpeedLevel, 3);
+        EXPECT_EQ(g.ballCount, 6);
+        EXPECT_EQ(g.firepower, 3);
+        EXPECT_FLOAT_EQ(g.ballSpeed, 12.7f);
+    }
+    // A later start reads the saved levels; one that is missing is the first level.
+    ControllerWorld w;
+    engine::PlayerPrefs::SetInt(SaveKeys::FirstOpenGame, 0);
+    engine::PlayerPrefs::SetInt(SaveKeys::FirepowerLevel, 5);
+    w.Build();
+    EXPECT_EQ(w.game->ballCountLevel, 3);
+    EXPECT_EQ(w.game->firepowerLevel, 5);
+    EXPECT_EQ(w.game->firepower, 5);
 }
 
 TEST(TuningTest, ReviveRowsAndLineMultipliersComeFromTheTuning) {

@@ -30,7 +30,8 @@ struct BlockFixture : ::testing::Test {
         w.creator->ValueList = {10, 10, 10, 10, 10, 10, 10};
     }
     Block* Make(int slot, SpecialType st) {
-        w.creator->CreateBlock(slot, st, {0.06f + slot * LevelWorld::kPitch, 0, 0}, 5);
+        w.creator->CreateBlock(slot, st,
+                               {0.06f + static_cast<float>(slot) * LevelWorld::kPitch, 0, 0}, 5);
         return LevelWorld::BlocksOf(line).back();
     }
 };

@@ -42,7 +42,8 @@ TEST(LineTest, OpeningLinesStackDownFromUnderTheTopBar) {
         EXPECT_EQ(line->name, std::to_string(serial));
         EXPECT_EQ(line->transform().parent(), &w.creator->transform());
         EXPECT_NEAR(line->transform().position().x, x, 1e-5);
-        EXPECT_NEAR(line->transform().position().y, top - LevelWorld::kPitch * (3 - serial), 1e-4)
+        EXPECT_NEAR(line->transform().position().y,
+                    top - LevelWorld::kPitch * static_cast<float>(3 - serial), 1e-4)
             << serial;
         EXPECT_NE(line->GetComponent<BlockSetCtr>(), nullptr);
     }
@@ -55,11 +56,14 @@ TEST(LineTest, OpeningLinesStackDownFromUnderTheTopBar) {
             EXPECT_EQ(b->_block, BlockType::Circle) << "recorded as a circle, so it never spins";
             EXPECT_EQ(b->_st, SpecialType::none);
             EXPECT_EQ(b->Count(), 2) << "14 / 7 for 4 balls and firepower 1";
-            EXPECT_NEAR(b->transform().localPosition().x, 0.06f + k * LevelWorld::kPitch, 1e-5);
+            EXPECT_NEAR(b->transform().localPosition().x,
+                        0.06f + static_cast<float>(k) * LevelWorld::kPitch, 1e-5);
             EXPECT_NEAR(b->transform().localScale().x, LevelWorld::kStepX, 1e-5);
             // Centred 0.06 + stepX/2 + k * W/7 from the screen's left edge.
-            EXPECT_NEAR(b->transform().position().x,
-                        -4.5f + 0.06f + LevelWorld::kStepX / 2 + k * LevelWorld::kPitch, 1e-4);
+            EXPECT_NEAR(
+                b->transform().position().x,
+                -4.5f + 0.06f + LevelWorld::kStepX / 2 + static_cast<float>(k) * LevelWorld::kPitch,
+                1e-4);
         }
     }
     auto third = LevelWorld::BlocksOf(w.Line(3));
@@ -168,7 +172,7 @@ TEST(LineTest, ValueSplitRepeatCounter) {
     LevelWorld w;
     w.gm->GameStart = false;
     w.gm->LineNum = 3;
-    auto lineWorth = [&](int s) { w.gm->KValue[2] = (s + 0.5f) / 55.0f; };
+    auto lineWorth = [&](int s) { w.gm->KValue[2] = (static_cast<float>(s) + 0.5f) / 55.0f; };
     lineWorth(5);
     ASSERT_EQ(w.gm->SumBlockValue(), 5);
     bool sawDistinct = false, sawZero = false;

@@ -83,6 +83,45 @@ TEST_F(SkinScreenTest, BuyingSkinFourWithExactlyItsPriceStoresStarsAndUnlockToge
         EXPECT_TRUE(Gray(buy));
 }
 
+TEST_F(SkinScreenTest, EveryItemsBuyButtonAndToggleAreItsOwn) {
+    struct Item {
+        bool ball;
+        int n;
+        int price;  ///< 0: won in the sign-in or free
+    };
+    const Item items[] = {
+        {false, 1, 0},    {false, 2, 0},    {false, 3, 0},    {false, 4, 300}, {false, 5, 300},
+        {false, 6, 1500}, {false, 7, 2800}, {false, 8, 8888}, {false, 0, 0},   {true, 1, 0},
+        {true, 2, 0},     {true, 3, 0},     {true, 4, 500},   {true, 5, 1000}, {true, 0, 0},
+    };
+    for (int n = 1; n <= 3; ++n) {
+        w.game->SkinUnlock(n);
+        w.game->BallUnlock(n);
+    }
+    int stars = 20000;
+    w.game->star = stars;
+    Open();
+    for (const Item& item : items) {
+        const std::string number = std::to_string(item.n);
+        SCOPED_TRACE((item.ball ? "ball " : "skin ") + number);
+        ASSERT_TRUE(w.Tap(item.ball ? "btnBall" : "btnSkin"));
+        if (item.price > 0) {
+            ASSERT_TRUE(w.Tap((item.ball ? "btnBallBuy" : "btnBuy") + number));
+            stars -= item.price;
+            EXPECT_EQ(w.game->star, stars);
+            EXPECT_EQ(PlayerPrefs::GetInt((item.ball ? "ball" : "skin") + number), 1);
+        }
+        ASSERT_TRUE(w.Tap((item.ball ? "btnBallUse" : "btnUse") + number));
+        if (item.ball) {
+            EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::BallUsed, -1), item.n);
+            EXPECT_EQ(w.creator->ballSkinSerial, item.n);
+        } else {
+            EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::Used, -1), item.n);
+            EXPECT_EQ(w.creator->effectSerial, item.n);
+        }
+    }
+}
+
 TEST_F(SkinScreenTest, PurchasesBelowThePriceDoNothing) {
     // Plain functions rather than pointers to members: with a table of member pointers,
     // GCC 12's sanitizer build reported a misaligned `this` on the next member access.

@@ -44,12 +44,12 @@ TEST_F(StartMenuTest, EnterShowsRecordStarsAndTheRedPointFromTheStore) {
     PlayerPrefs::SetInt(SaveKeys::Score, 4321);
     w.game->star = 12345;
     w.game->UnlockShow("skin1");
-    LogCapture log;
+    w.game->pointList.clear();  // the menu reads the stored list, not the controller's copy
     ReEnter();
     EXPECT_EQ(menu->txt_Score->text(), "4321");
     EXPECT_EQ(menu->txt_Count->text(), "12.3k");
     EXPECT_TRUE(menu->img_point->gameObject()->activeSelf());
-    EXPECT_EQ(log.Count(LogLevel::Info, "红点数量：1"), 1);
+    EXPECT_EQ(w.game->pointList, std::vector<std::string>{"skin1"});
 
     w.game->UnlockHide("skin1");
     ReEnter();
@@ -86,19 +86,20 @@ TEST_F(StartMenuTest, SettingsListUnfoldsToItsSlotsAndFoldsAway) {
     for (const auto& item : menu->child) EXPECT_FALSE(item->activeSelf());
     const float h = menu->child[0]->transform().RectSize().y;
 
-    LogCapture log;
     menu->OnClickSetButton();
-    EXPECT_EQ(log.Count(LogLevel::Info, "展开"), 1);
     EXPECT_FALSE(menu->isCanClick);
+    // Unfolding: every item is carried down to its own slot.
+    EXPECT_EQ(menu->allObj.size(), menu->child.size());
     ASSERT_EQ(menu->allPos.size(), menu->child.size());
     for (size_t i = 0; i < menu->allPos.size(); ++i)
         EXPECT_FLOAT_EQ(menu->allPos[i], -50.0f - h - static_cast<float>(i) * (h + 39.0f));
 
     // A second click while moving is refused and keeps the direction.
     w.rt.Advance(2);
+    const std::vector<float> targets = menu->allPos;
     menu->OnClickSetButton();
-    EXPECT_EQ(log.Count(LogLevel::Info, "点击过快"), 1);
-    EXPECT_EQ(log.Count(LogLevel::Info, "收回"), 0);
+    EXPECT_FALSE(menu->isCanClick);
+    EXPECT_EQ(menu->allPos, targets);
 
     w.rt.Advance(40);
     EXPECT_TRUE(menu->isCanClick);
@@ -107,15 +108,16 @@ TEST_F(StartMenuTest, SettingsListUnfoldsToItsSlotsAndFoldsAway) {
         EXPECT_FLOAT_EQ(ItemY(i), menu->allPos[i]);
     }
 
-    log.Clear();
+    // Folding: every item goes back up to the top of the list, then away.
     menu->OnClickSetButton();
-    EXPECT_EQ(log.Count(LogLevel::Info, "收回"), 1);
+    EXPECT_FALSE(menu->isCanClick);
+    ASSERT_EQ(menu->allPos.size(), menu->child.size());
+    for (float y : menu->allPos) EXPECT_FLOAT_EQ(y, -50.0f);
     w.rt.Advance(40);
     for (size_t i = 0; i < menu->child.size(); ++i) {
         EXPECT_FALSE(menu->child[i]->activeSelf());
         EXPECT_FLOAT_EQ(ItemY(i), -50.0f);
     }
-    EXPECT_EQ(log.Count(LogLevel::Info, "finish"), 1);
     EXPECT_TRUE(menu->isCanClick);
 }
 
@@ -128,9 +130,11 @@ TEST_F(StartMenuTest, LeavingTheMenuMidMoveReleasesTheLock) {
     for (size_t i = 0; i < menu->child.size(); ++i) EXPECT_FLOAT_EQ(ItemY(i), menu->allPos[i]);
 
     // The list is found unfolded and folds on the next click.
-    LogCapture log;
     menu->OnClickSetButton();
-    EXPECT_EQ(log.Count(LogLevel::Info, "收回"), 1);
+    ASSERT_EQ(menu->allPos.size(), menu->child.size());
+    for (float y : menu->allPos) EXPECT_FLOAT_EQ(y, -50.0f);
+    w.rt.Advance(40);
+    for (const auto& item : menu->child) EXPECT_FALSE(item->activeSelf());
 }
 
 TEST_F(StartMenuTest, ReleasingOnTheStartAreaStartsExactlyOneRun) {
@@ -138,13 +142,12 @@ TEST_F(StartMenuTest, ReleasingOnTheStartAreaStartsExactlyOneRun) {
     menu->SlideStart();
     EXPECT_EQ(w.game->gameState, GameState::start);
 
-    LogCapture log;
     ASSERT_TRUE(w.Tap("btnStart"));
-    EXPECT_EQ(log.Count(LogLevel::Info, "StartGame"), 1);
     EXPECT_EQ(w.ui()->WindowName(), "InGameUICtr");
+    EXPECT_TRUE(w.game->gameUiCtr);  // the run found its display
     EXPECT_FALSE(menu->gameObject()->activeSelf());
     EXPECT_EQ(w.Lines().size(), 3u);  // the opening lines of one run
     w.rt.Advance(40);
     EXPECT_EQ(w.game->gameState, GameState::playing);
-    EXPECT_EQ(log.Count(LogLevel::Info, "StartGame"), 1);
+    EXPECT_EQ(w.game->LineNum, 3);  // no second start made three more
 }

@@ -52,6 +52,11 @@ TEST_PANEL(WinB)
 TEST_PANEL(PopA)
 TEST_PANEL(PopB)
 TEST_PANEL(NoTemplate)
+// Opening by OpenPanel names a panel class by its registered key, as screens do.
+BS_REGISTER_COMPONENT(WinA);
+BS_REGISTER_COMPONENT(WinB);
+BS_REGISTER_COMPONENT(PopA);
+BS_REGISTER_COMPONENT(PopB);
 
 class PanelManagerTest : public ::testing::Test {
 protected:
@@ -203,39 +208,39 @@ TEST_F(PanelManagerTest, PanelsOpenedOrClosedFromEnterAndExitKeepTheRecordsTrue)
     };
     const Case cases[] = {
         {"a popup's Enter opens another popup",
-         [](QUISingleton* ui) {
-             PopA::onEnter = [ui] { ui->ShowPopupPanel<PopB>(); };
-             ui->ShowPopupPanel<PopA>();
+         [](QUISingleton* panels) {
+             PopA::onEnter = [panels] { panels->ShowPopupPanel<PopB>(); };
+             panels->ShowPopupPanel<PopA>();
          },
          "WinA",
          {"PopA", "PopB"}},
         {"a window's Enter opens another window",
-         [](QUISingleton* ui) {
-             WinB::onEnter = [ui] { ui->ShowWindowPanel<WinA>(); };
-             ui->ShowWindowPanel<WinB>();
+         [](QUISingleton* panels) {
+             WinB::onEnter = [panels] { panels->ShowWindowPanel<WinA>(); };
+             panels->ShowWindowPanel<WinB>();
          },
          "WinA",
          {}},
         {"a popup's Enter closes it again",
-         [](QUISingleton* ui) {
-             PopA::onEnter = [ui] { ui->ClosePopupPanel(); };
-             ui->ShowPopupPanel<PopA>();
+         [](QUISingleton* panels) {
+             PopA::onEnter = [panels] { panels->ClosePopupPanel(); };
+             panels->ShowPopupPanel<PopA>();
          },
          "WinA",
          {}},
         {"a popup's Exit opens a popup while a window closes it",
-         [](QUISingleton* ui) {
-             ui->ShowPopupPanel<PopA>();
-             PopA::onExit = [ui] { ui->ShowPopupPanel<PopB>(); };
-             ui->ShowWindowPanel<WinB>();
+         [](QUISingleton* panels) {
+             panels->ShowPopupPanel<PopA>();
+             PopA::onExit = [panels] { panels->ShowPopupPanel<PopB>(); };
+             panels->ShowWindowPanel<WinB>();
          },
          "WinB",
          {"PopB"}},
         {"the window entered again after a close opens a popup",
-         [](QUISingleton* ui) {
-             ui->ShowPopupPanel<PopA>();
-             WinA::onEnter = [ui] { ui->ShowPopupPanel<PopB>(); };
-             ui->ClosePopupPanel();
+         [](QUISingleton* panels) {
+             panels->ShowPopupPanel<PopA>();
+             WinA::onEnter = [panels] { panels->ShowPopupPanel<PopB>(); };
+             panels->ClosePopupPanel();
          },
          "WinA",
          {"PopB"}},

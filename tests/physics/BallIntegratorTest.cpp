@@ -387,8 +387,8 @@ TEST(BallIntegratorSoakTest, FastBallsAmongTurningBlocksStayOutsideAndKeepTheirS
     for (int row = 0; row < 6; ++row)
         for (int col = 0; col < 7; ++col) {
             if ((row + col) % 3 == 2 && row > 0) continue;  // room to fly in
-            Vector2 c{-4.5f + 0.06f + stepX * 0.5f + col * pitch,
-                      7.15f - stepX * 0.5f - row * pitch};
+            Vector2 c{-4.5f + 0.06f + stepX * 0.5f + static_cast<float>(col) * pitch,
+                      7.15f - stepX * 0.5f - static_cast<float>(row) * pitch};
             int shape = (row * 7 + col) % 3;
             GameObject* b = KinematicBlock(w, "Block", c, shape, stepX);
             if (shape == 2) b->AddComponent<Turner>()->degreesPerStep = (col % 2) ? 3.0f : -2.0f;

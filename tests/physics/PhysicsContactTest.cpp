@@ -87,7 +87,7 @@ TEST_P(PhysicsFailLineTest, DescendingBlockIsReportedOncePerEntry) {
     for (int i = 0; i < 2; ++i) {
         GameObject* b = w.Box("Block", {0, 0}, {1, 1}, kSurfaceLayer, "Block");
         b->transform().SetParent(&line->transform(), false);
-        b->transform().SetLocalPosition({0.06f + i * 1.29f, 0});
+        b->transform().SetLocalPosition({0.06f + static_cast<float>(i) * 1.29f, 0});
         if (tc.blockBody) b->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
         blocks.push_back(b->AddComponent<ContactRecorder>());
     }
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsFailLineTest,
                          ::testing::Values(FailLineCase{"KinematicLine", true, false},
                                            FailLineCase{"KinematicBlocks", false, true},
                                            FailLineCase{"StaticMovedByTransform", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& failLine) { return std::string(failLine.param.name); });
 
 TEST(PhysicsContactTest, BallThroughStaticTriggerIsReportedOnceOnBothSides) {
     PhysicsWorld w;

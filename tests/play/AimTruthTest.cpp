@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "game/CreateCtr.h"
 #include "shooting/ArrowLine.h"
@@ -28,7 +29,7 @@ struct Line {
     float bottom = 0.0f;  ///< the height of their lower faces
     float half = 0.0f;    ///< half a block edge
     /// The middle of the gap right of block i.
-    float Gap(int i) const { return (blocks[i].x + blocks[i + 1].x) * 0.5f; }
+    float Gap(size_t i) const { return (blocks[i].x + blocks[i + 1].x) * 0.5f; }
 };
 
 Line LowestLine(Vector2 pivot) {
@@ -73,9 +74,7 @@ TEST(AimTruthTest, RealBallsFirstBounceWhereThePreviewShows) {
     // Aims up the field at a line (lower faces, corners, 0.12 gaps) and at the walls, from
     // the launcher's pivot: the ball's path runs through it.
     auto at = [](float dx, float dy) {
-        return [dx, dy](const Line&, const Rect&, Vector2 pivot) {
-            return pivot + Vector2{dx, dy};
-        };
+        return [dx, dy](const Line&, const Rect&, Vector2 from) { return from + Vector2{dx, dy}; };
     };
     const std::vector<Aim> aims = {
         {"a face straight ahead",
@@ -125,17 +124,24 @@ TEST(AimTruthTest, RealBallsFirstBounceWhereThePreviewShows) {
         Input::InjectPointerMove(px);
         Input::InjectPointerDown(px);
         gm->isCreateBall = true;
-        // The next ball fired leaves along the aim that the preview drew in the same frame.
+        // The next ball fired leaves along the aim that the preview drew when the ball was
+        // launched: it leaves in the first fixed step after the frame that drew it.
         const Transform& muzzle = bat->sendBallPos->transform();
         GameObject* ball = nullptr;
         ArrowLine::Path path;
         g.Frames(1);  // the launcher turns to the aim
+        // A ball that left in that frame's steps left before the turn.
+        const std::vector<GameObject*> before = g.Balls();
+        // A ball leaves in the fixed step it is due in: it is seen a step from the muzzle.
+        const float oneStep = gm->ballSpeed * Time::fixedDeltaTime() * 1.001f;
         g.FramesUntil(
             [&] {
                 for (GameObject* b : g.Balls())
-                    if (Vector2::Distance(b->transform().position(), muzzle.position()) < 1e-4f)
+                    if (Vector2::Distance(b->transform().position(), muzzle.position()) <=
+                            oneStep &&
+                        std::find(before.begin(), before.end(), b) == before.end())
                         ball = b;
-                path = bat->arrow()->path();
+                if (!ball) path = bat->arrow()->path();
                 return ball != nullptr;
             },
             5);

@@ -246,9 +246,9 @@ TEST_P(LanguageWalkTest, EveryScreenSpeaksOneLanguageAndEveryTextFits) {
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalkTest,
                          ::testing::Values(WalkCase{"en", 960}, WalkCase{"zh", 960},
                                            WalkCase{"en", 1170}, WalkCase{"zh", 1170}),
-                         [](const ::testing::TestParamInfo<WalkCase>& info) {
-                             return std::string(info.param.language) + "_" +
-                                    std::to_string(info.param.height);
+                         [](const ::testing::TestParamInfo<WalkCase>& walk) {
+                             return std::string(walk.param.language) + "_" +
+                                    std::to_string(walk.param.height);
                          });
 
 TEST_P(LanguageWalkTest, TheStorageNoticeSpeaksThePlayersLanguage) {

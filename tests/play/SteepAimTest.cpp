@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "shooting/BatteryCtr.h"
@@ -28,6 +29,7 @@ TEST(SteepAimTest, BallsLeaveAtTheAimLimitsOnEveryView) {
         auto* box = border->GetComponent<BoxCollider2D>();
         const float borderTop = border->transform().position().y + box->size().y * 0.5f;
         const float radius = 0.08f;
+        const float kOneStep = gm->ballSpeed * Time::fixedDeltaTime() * 1.001f;
         const Rect field = gm->screenRect;
         const Vector2 pivot = bat->transform().position();
 
@@ -52,7 +54,9 @@ TEST(SteepAimTest, BallsLeaveAtTheAimLimitsOnEveryView) {
                 g.Frames(1);
                 for (GameObject* b : g.Balls()) {
                     const Vector2 at = b->transform().position();
-                    if (frame < 20 && Vector2::Distance(at, muzzle) < 1e-4f) fired.insert(b);
+                    // A ball leaves in the fixed step it is due in: at most one step from the
+                    // muzzle.
+                    if (frame < 20 && Vector2::Distance(at, muzzle) <= kOneStep) fired.insert(b);
                     if (fired.count(b) && Vector2::Distance(at, muzzle) > 1.0f) left.insert(b);
                 }
             }

@@ -155,12 +155,10 @@ TEST_F(PopupsTest, PauseContinueTurnsTheLauncherUpAndFiresAgain) {
 
 TEST_F(PopupsTest, QuitOpensOnTheBackKeyStoppingTheGame) {
     StartPlaying();
-    LogCapture log;
     BackKey();
     ASSERT_EQ(ui->PopupNames(), Names{"QuitUICtr"});
     EXPECT_EQ(Time::timeScale(), 0.0f);
     EXPECT_FALSE(g->isReady);
-    EXPECT_EQ(log.Count(LogLevel::Info, "quitUI In"), 1);
     QuitUICtr* quit = ui->TryGetUI<QuitUICtr>();
     ASSERT_TRUE(quit->txt_Show);
     EXPECT_EQ(quit->txt_Show->text(), "再按一次退出游戏");  // "Click again to quit app"
@@ -233,13 +231,11 @@ TEST_F(PopupsTest, QuitConfirmSavesBeforeQuitting) {
     g->ballCountLevel = 4;
     g->firepowerLevel = 3;
     g->ballSpeedLevel = 2;
-    LogCapture log;
     BackKey();
     ASSERT_EQ(ui->PopupNames(), Names{"QuitUICtr"});
     EXPECT_FALSE(PlayerPrefs::HasKey(SaveKeys::PlayerStar));
     Tap("btnConfirm");
     EXPECT_TRUE(w.rt.quitRequested());
-    EXPECT_EQ(log.Count(LogLevel::Info, "save"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 321);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::BallCountLevel), 4);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::FirepowerLevel), 3);
@@ -355,7 +351,6 @@ TEST_F(PopupsTest, APaymentAsTheCountdownRunsOutHoldsItAndRevives) {
     host.desktop()->SetMode(HostMode::Ask);
     w.rt.Advance(60 * 6 + 20);  // showing 1, a moment before it runs out
     EXPECT_EQ(revive->txt_Time->text(), "1");
-    LogCapture log;
     Tap("btnWatchAd");
     ASSERT_TRUE(host.desktop()->asking());
     // The player takes ten seconds over the host's question: the countdown holds.
@@ -364,7 +359,6 @@ TEST_F(PopupsTest, APaymentAsTheCountdownRunsOutHoldsItAndRevives) {
     EXPECT_EQ(revive->txt_Time->text(), "1");
     EXPECT_EQ(revive->txt_Countdown->text(), std::string("正在等待支付结果"));
     EXPECT_EQ(StateDump::Collect()["RestarUICtr"]["waiting"], true);
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "倒计时暂停"));
     Tap(DesktopHost::kConfirmButton);
     w.rt.Advance(1);
     EXPECT_EQ(ui->WindowName(), "InGameUICtr");

@@ -351,7 +351,8 @@ TEST(PrefStoreTest, DamagedNameCarriesATimestampAndNeverReplacesAnEarlierOne) {
     ASSERT_GE(stamp.size(), 15u);
     EXPECT_EQ(stamp[8], '-');
     for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14})
-        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(stamp[i]))) << stamp;
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(stamp[static_cast<size_t>(i)])))
+            << stamp;
 }
 
 TEST(PrefStoreTest, UnusableDirectoryFallsBackToMemory) {

@@ -331,7 +331,8 @@ TEST(PrefStoreTroubleTest, ADiskThatFillsDuringPlayLosesNothing) {
                         }
                         std::ofstream out(filler, std::ios::binary);
                         const std::string chunk(4096, 'f');
-                        while (out.write(chunk.data(), chunk.size())) {
+                        while (
+                            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
                         }
                     },
                     true);

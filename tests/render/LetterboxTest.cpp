@@ -110,8 +110,9 @@ TEST(LetterboxTest, FieldIsTheSameInWindowsOfEveryShapeAndTheBarsStayEmpty) {
         auto at = [s](int x, int y) {
             return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFFu;
         };
-        const float scale = std::min(window.width / 540.0f, window.height / 960.0f);
-        const int barWidth = static_cast<int>((window.width - 540.0f * scale) / 2.0f);
+        const float width = static_cast<float>(window.width);
+        const float scale = std::min(width / 540.0f, static_cast<float>(window.height) / 960.0f);
+        const int barWidth = static_cast<int>((width - 540.0f * scale) / 2.0f);
         if (barWidth > 4) {
             const Uint32 bar = at(1, 1);
             for (int y = 0; y < window.height; y += 7) {

@@ -395,7 +395,9 @@ TEST(RenderTest, BlockNumbersStayInsideRoundAndSixSidedFaces) {
                     Rgb p = At(shot.get(), x, y);
                     if (p.r < 128 || p.b > 96) continue;
                     ++red;
-                    if (std::hypot(x + 0.5f - 270.0f, y + 0.5f - 480.0f) > limit) ++outside;
+                    if (std::hypot(static_cast<float>(x) + 0.5f - 270.0f,
+                                   static_cast<float>(y) + 0.5f - 480.0f) > limit)
+                        ++outside;
                 }
             EXPECT_GT(red, 400) << "the number is drawn, and not shrunk to nothing";
             EXPECT_EQ(outside, 0) << "the number crosses the face's outline";

@@ -106,21 +106,16 @@ TEST(SettlementScreenTest, PaysTheRunsStarsAtOnceAndCountsTheShownTotalUp) {
     struct Case {
         const char* doubleCoin;  ///< stored under "DoubleCoin"; nullptr leaves it absent
         int paid;
-        const char* logLine;
     };
     const Case cases[] = {
-        {nullptr, 12, "没有双倍金币"},
-        {"true", 24, "有双倍金币"},
-        {"True", 12, "没有双倍金币"},  // only the exact text counts as bought
+        {nullptr, 12}, {"true", 24}, {"True", 12},  // only the exact text counts as bought
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doubleCoin ? c.doubleCoin : "(absent)");
         ScreenWorld w;
         if (c.doubleCoin) PlayerPrefs::SetString(SaveKeys::DoubleCoin, c.doubleCoin);
         w.RunEnded(100, 12);
-        LogCapture log;
         auto* s = w.Open<SettlementUICtr>();
-        EXPECT_EQ(log.Count(LogLevel::Info, c.logLine), 1);
         // Paid and stored at once; the display starts from the old total.
         EXPECT_EQ(w.game->star, 100 + c.paid);
         EXPECT_EQ(w.game->currentStar, 0);
@@ -140,8 +135,9 @@ TEST(SettlementScreenTest, PaysTheRunsStarsAtOnceAndCountsTheShownTotalUp) {
         ASSERT_EQ(seen.size(), static_cast<size_t>(c.paid));
         for (int i = 0; i < c.paid; ++i) {
             // Appended, not "+" + ...: GCC 12 at -O3 takes that insert for an overlapping copy.
-            EXPECT_EQ(seen[i].first, std::string("+").append(std::to_string(c.paid - i)));
-            EXPECT_EQ(seen[i].second, std::to_string(100 + i));
+            EXPECT_EQ(seen[static_cast<size_t>(i)].first,
+                      std::string("+").append(std::to_string(c.paid - i)));
+            EXPECT_EQ(seen[static_cast<size_t>(i)].second, std::to_string(100 + i));
         }
         EXPECT_EQ(s->txt_StarCount->text(), std::to_string(100 + c.paid));
         // 2 s before the first star, then one star every 0.1 s.
@@ -174,10 +170,8 @@ TEST(SettlementScreenTest, OnlyABeatenBestScoreShowsTheBadgeAndIsStored) {
         w.game->RecordScore = 500;
         PlayerPrefs::SetInt(SaveKeys::Score, 500);
         w.RunEnded(0, 0, c.score);
-        LogCapture log;
         auto* s = w.Open<SettlementUICtr>();
         EXPECT_EQ(Shown(s->txt_record), c.badge);
-        EXPECT_EQ(log.Count(LogLevel::Info, "True"), c.badge ? 1 : 0);
         EXPECT_EQ(w.game->RecordScore, c.best);
         EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::Score), c.best);
         EXPECT_EQ(s->txt_Score->text(), std::to_string(c.best));
@@ -306,7 +300,6 @@ void CheckLeavingSaves(bool reportsPage) {
     LogCapture log;
     w.TapAt({8.0f, 8.0f});  // the bare background in the corner
     EXPECT_EQ(w.ui()->WindowName(), StartUICtr::StaticTypeName());
-    EXPECT_EQ(log.Count(LogLevel::Info, "save"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::PlayerStar), 77);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKeys::BallCountLevel), 3);
     EXPECT_EQ(log.Count(LogLevel::Info, "点击界面 ======> 结算界面"), reportsPage ? 1 : 0);

@@ -120,6 +120,34 @@ TEST_F(ArrowLineTest, AMovingBlockIsMetWhereItWillBeWhenTheBallArrives) {
     EXPECT_NEAR(a->path().centre.y, -6.0f + 12.5f * t, 1e-3f);
 }
 
+TEST_F(ArrowLineTest, TheBouncedPathMeetsAMovingBlockWhereItWillBeAfterBothLegs) {
+    // Straight right to a wall, back left towards a block that comes to meet the ball at 1.25
+    // units a second. The bounced leg starts when the ball reaches the wall, by when the block
+    // has moved on: the second sweep must count the first leg's time too.
+    f.MakeBox("Right", {4.75f, 0}, {0.5f, 17});
+    GameObject* block = f.MakeBox("Block", {-3.0f, 0}, {1.08f, 1.08f});
+    auto* body = block->AddComponent<Rigidbody2D>();
+    body->SetBodyType(RigidbodyType2D::Kinematic);
+    body->SetVelocity({1.25f, 0});
+    f.rt.Advance(2);  // a step has moved it
+    const float face = block->transform().position().x + 0.54f + 0.01f;
+    ArrowLine* a = MakePreview({0, 0});
+    a->ShowMySelf(0.0f);
+    ASSERT_TRUE(a->path().hit);
+    const float wall = 4.5f - 0.08f - 0.01f;  // the ball's centre where it touches the wall
+    EXPECT_NEAR(a->path().centre.x, wall, 1e-4f);
+    EXPECT_NEAR(a->path().bounce.x, -1.0f, 1e-5f);
+    ASSERT_TRUE(a->path().bounceHit);
+    // After t1 at the wall the ball's edge meets the face when 12.5 (t - t1) + 1.25 t covers
+    // what lay between them at the start.
+    const float t1 = wall / 12.5f;
+    const float t = (wall + 12.5f * t1 - 0.08f - face) / (12.5f + 1.25f);
+    EXPECT_NEAR(a->path().next.x, wall - 12.5f * (t - t1), 1e-3f);
+    EXPECT_NEAR(a->path().next.y, 0.0f, 1e-4f);
+    EXPECT_TRUE(Bounce(a).enabled());
+    EXPECT_NEAR(Bounce(a).size.y, 3.0f * (wall - a->path().next.x), 1e-3f);
+}
+
 TEST_F(ArrowLineTest, MissingSegmentsAreReportedAndNothingIsDrawn) {
     GameObject* go = f.rt.scene().CreateObject("ArrowLine");
     LogCapture log;

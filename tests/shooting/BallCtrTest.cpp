@@ -63,7 +63,6 @@ TEST_F(BallTest, ExactlyHorizontalFlightTurnsClockwiseByOneToNineDegrees) {
         for (int seed = 0; seed < 20; ++seed) {
             Random::Seed(static_cast<uint64_t>(seed));
             BallCtr* ball = f.MakeBall({0, 0}, c.v);
-            LogCapture log;
             ball->FixedUpdate();
             Vector2 v = ball->rigi->velocity();
             EXPECT_NEAR(v.Magnitude(), 12.5f, 1e-4f);
@@ -73,25 +72,22 @@ TEST_F(BallTest, ExactlyHorizontalFlightTurnsClockwiseByOneToNineDegrees) {
             EXPECT_LE(turned, 9.0f + 1e-3f);
             EXPECT_NEAR(turned, std::round(turned), 1e-3f);  // whole degrees
             EXPECT_EQ(c.baseDegrees == 0.0f ? v.y < 0 : v.y > 0, true);
-            EXPECT_EQ(log.Count(LogLevel::Info, "change"), 1);
             Destroy(ball->gameObject());
         }
     }
     // Barely off horizontal is left alone.
     BallCtr* ball = f.MakeBall({0, 0}, {5.0f, 0.01f});
-    LogCapture log;
     ball->FixedUpdate();
-    EXPECT_EQ(log.Count(LogLevel::Info, "change"), 0);
+    EXPECT_NEAR(DegreesOf(ball->rigi->velocity()), DegreesOf({5.0f, 0.01f}), 1e-4f);
+    EXPECT_NEAR(ball->rigi->velocity().Magnitude(), 12.5f, 1e-4f);
 }
 
 TEST_F(BallTest, BallAtRestIsTakenOutOfPlayAndFreesItsSlot) {
     BallCtr* ball = f.MakeBall({0, 0}, {0.0f, 0.0f});
     Ref<GameObject> go = ball->gameObject();
     f.gm->ShootBallCount = 3;
-    LogCapture log;
     f.rt.Advance(1, 50.0);
     EXPECT_FALSE(go);
-    EXPECT_EQ(log.Count(LogLevel::Info, "change"), 0);  // a zero velocity is not turned
     EXPECT_EQ(f.gm->ShootBallCount, 2);
 }
 

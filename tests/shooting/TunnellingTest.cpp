@@ -33,8 +33,8 @@ TEST(TunnellingTest, FastBallsStayBetweenTheWallsAndOutOfTheBlocks) {
     std::vector<Box> blocks;
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 7; ++col) {
-            Vector2 c{-4.5f + 0.06f + kStepX * 0.5f + col * pitch,
-                      6.55f - kStepX * 0.5f - row * pitch};
+            Vector2 c{-4.5f + 0.06f + kStepX * 0.5f + static_cast<float>(col) * pitch,
+                      6.55f - kStepX * 0.5f - static_cast<float>(row) * pitch};
             f.MakeBlock(c, 1000000, 1000000, "Untagged", true);
             blocks.push_back({c.x - kStepX * 0.5f, c.y - kStepX * 0.5f, c.x + kStepX * 0.5f,
                               c.y + kStepX * 0.5f});
@@ -76,8 +76,9 @@ TEST(TunnellingTest, AThousandFastBallsStayOutOfEveryBlock) {
     const Vector2 first{-4.5f + 0.06f + kStepX * 0.5f, 6.55f - kStepX * 0.5f};
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 7; ++col)
-            f.MakeBlock(first + Vector2{col * pitch, -row * pitch}, 1000000, 1000000, "Untagged",
-                        true);
+            f.MakeBlock(
+                first + Vector2{static_cast<float>(col) * pitch, static_cast<float>(-row) * pitch},
+                1000000, 1000000, "Untagged", true);
     std::vector<BallCtr*> balls;
     for (int i = 0; i < 1000; ++i) {
         const float a = Random::Range(20.0f, 160.0f) * kDeg2Rad;
@@ -90,7 +91,8 @@ TEST(TunnellingTest, AThousandFastBallsStayOutOfEveryBlock) {
         const int col = static_cast<int>(std::lround((p.x - first.x) / pitch));
         const int row = static_cast<int>(std::lround((first.y - p.y) / pitch));
         if (col < 0 || col > 6 || row < 0 || row > 7) return false;
-        const Vector2 c = first + Vector2{col * pitch, -row * pitch};
+        const Vector2 c =
+            first + Vector2{static_cast<float>(col) * pitch, static_cast<float>(-row) * pitch};
         const float dx = std::max(std::fabs(p.x - c.x) - kStepX * 0.5f, 0.0f);
         const float dy = std::max(std::fabs(p.y - c.y) - kStepX * 0.5f, 0.0f);
         return dx * dx + dy * dy < r * r;

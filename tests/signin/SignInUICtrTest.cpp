@@ -38,12 +38,11 @@ protected:
 }  // namespace
 
 TEST_F(SignInTest, FirstSignInUnlocksBallOneShowsItAndPlayStartsARunWithIt) {
-    engine::LogCapture log;
     SignInUICtr* p = Open();
     ASSERT_TRUE(p);
     ASSERT_EQ(p->imgsList.size(), 7u);
     for (auto& img : p->imgsList) ASSERT_TRUE(img);
-    EXPECT_EQ(log.Count(engine::LogLevel::Info, "是否第一次签到：True"), 1);
+    EXPECT_TRUE(w.game->IsFirstSignInThisDay());
     EXPECT_TRUE(uitest::LooksLive(p->btn_SignIn.get()));
     EXPECT_EQ(MarksShown(p), 0);
 
@@ -72,7 +71,7 @@ TEST_F(SignInTest, FirstSignInUnlocksBallOneShowsItAndPlayStartsARunWithIt) {
     EXPECT_EQ(CreateCtr::Instance()->ballSkinSerial, 1);
     EXPECT_EQ(w.ui->WindowName(), "InGameUICtr");
     EXPECT_TRUE(w.ui->PopupNames().empty());
-    EXPECT_EQ(log.Count(engine::LogLevel::Info, "StartGame"), 1);
+    EXPECT_EQ(w.Lines().size(), 3u);  // the opening lines of one run
     w.rt.Advance(60);
     EXPECT_EQ(w.game->gameState, GameState::playing);
     EXPECT_FALSE(w.Lines().empty());
@@ -82,9 +81,8 @@ TEST_F(SignInTest, ReopeningTheSameDayDisablesTheButtonAndShowsTheMarks) {
     Open();
     ASSERT_TRUE(w.Tap("btnSignIn"));
     w.ui->ClosePopupPanel();  // the reward display
-    engine::LogCapture log;
     SignInUICtr* p = Open();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "是否第一次签到：False"));
+    EXPECT_FALSE(w.game->IsFirstSignInThisDay());
     EXPECT_TRUE(uitest::LooksUsedUp(p->btn_SignIn.get())) << "taken today: grey, and says so";
     EXPECT_EQ(p->txt_SignIn->text(), std::string("今日已签到"));
     EXPECT_EQ(MarksShown(p), 1);

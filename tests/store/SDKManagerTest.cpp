@@ -226,12 +226,50 @@ TEST(SDKManagerRequestTest, AHostWithoutAnActivityLeavesTheBridgeWithoutOne) {
 }
 
 TEST(QSDKManagerTest, BannerFlagIsTheOnlyState) {
-    StoreScene s(/*startBridge=*/false);
+    StoreScene s;
     QSDKManager* ads = QSDKManager::Instance();
     EXPECT_FALSE(ads->IsLoadBannerAds);
     ads->LoadBannerAdsSus();
     EXPECT_TRUE(ads->IsLoadBannerAds);
-    ads->PlayAdmobAds(eAdsType::Gaming_NewGame);
     ads->Init();
     EXPECT_FALSE(ads->IsLoadBannerAds);
+
+    // The placeholders change nothing, whichever way the flag stands: not the flag, not the
+    // store, no event, no purchase request, no balance, not a line of log.
+    struct Placeholder {
+        const char* name;
+        void (*call)(QSDKManager&);
+    };
+    const Placeholder placeholders[] = {
+        {"LoadBannerAds", [](QSDKManager& a) { a.LoadBannerAds(); }},
+        {"LoadInterstialAds", [](QSDKManager& a) { a.LoadInterstialAds(); }},
+        {"LoadVideo", [](QSDKManager& a) { a.LoadVideo(); }},
+        {"StartPlayVideo", [](QSDKManager& a) { a.StartPlayVideo(); }},
+        {"VideoPlayFinsh", [](QSDKManager& a) { a.VideoPlayFinsh(); }},
+        {"VideoPlaFail", [](QSDKManager& a) { a.VideoPlaFail(); }},
+        {"PlayAdmobAds(Menu_StartGame)",
+         [](QSDKManager& a) { a.PlayAdmobAds(eAdsType::Menu_StartGame); }},
+        {"PlayAdmobAds(Gaming_NewGame)",
+         [](QSDKManager& a) { a.PlayAdmobAds(eAdsType::Gaming_NewGame); }},
+    };
+    s.game()->star = 42;
+    const nlohmann::json stored = s.store->AllValuesJson();
+    for (bool loaded : {false, true}) {
+        if (loaded) ads->LoadBannerAdsSus();
+        for (const Placeholder& p : placeholders) {
+            SCOPED_TRACE(p.name);
+            {
+                LogCapture log;
+                p.call(*ads);
+                EXPECT_TRUE(log.records().empty());
+            }
+            s.rt.Advance(1);  // nothing was left for a later frame either
+            EXPECT_EQ(ads->IsLoadBannerAds, loaded);
+            EXPECT_EQ(s.store->AllValuesJson(), stored);
+            EXPECT_TRUE(s.events.raised.empty());
+            EXPECT_EQ(s.desktop().waitingRequests(), 0u);
+            EXPECT_FALSE(s.desktop().asking());
+            EXPECT_EQ(s.game()->star, 42);
+        }
+    }
 }

@@ -50,11 +50,12 @@ TEST(LayoutTest, StretchedPanelFillsAndBottomButtonStaysAtTheBottom) {
         // 40 units above the bottom edge, 400 x 120, centred horizontally.
         GameObject* btn = s.Rect("btn", s.root(), {400, 120}, {0, 40}, {0.5f, 0.0f});
         btn->transform().rect()->pivot = {0.5f, 0.0f};
-        float px = c.width / 1080.0f;  // pixels per UI unit when matching width
+        const float width = static_cast<float>(c.width), height = static_cast<float>(c.height);
+        float px = width / 1080.0f;  // pixels per UI unit when matching width
         PixelBox b = BoxOf(btn);
-        EXPECT_NEAR(b.bottom, c.height - 40 * px, 0.05);
-        EXPECT_NEAR(b.top, c.height - 160 * px, 0.05);
-        EXPECT_NEAR((b.left + b.right) * 0.5f, c.width * 0.5f, 0.05);
+        EXPECT_NEAR(b.bottom, height - 40 * px, 0.05);
+        EXPECT_NEAR(b.top, height - 160 * px, 0.05);
+        EXPECT_NEAR((b.left + b.right) * 0.5f, width * 0.5f, 0.05);
     }
 }
 

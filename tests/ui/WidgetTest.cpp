@@ -100,7 +100,8 @@ TEST(ToggleTest, ExclusiveGroupKeepsOneOnAndNotifiesChanges) {
     std::vector<std::string> log;
     for (int i = 0; i < 3; ++i) {
         std::string name = "tog" + std::to_string(i);
-        Image* img = s.ImageRect(name, s.root(), {200, 200}, {-300.0f + 300.0f * i, 0});
+        Image* img =
+            s.ImageRect(name, s.root(), {200, 200}, {-300.0f + 300.0f * static_cast<float>(i), 0});
         auto* t = img->gameObject()->AddComponent<Toggle>();
         GameObject* check = s.Rect("check", &t->transform(), {50, 50});
         t->SetGraphic(check);

@@ -16,6 +16,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
+import crypto from "node:crypto";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { createServer } from "../serve.mjs";
@@ -84,7 +85,7 @@ function launchOptions() {
     executablePath: findChromium(),
     args: ["--disable-gpu", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
            "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
+           "--disable-component-update", "--disable-sync"],
   };
 }
 
@@ -96,8 +97,8 @@ after(async () => {
 /// A phone: a fresh profile (empty storage), portrait, touch, the console watched. With
 /// `profile`, a browser of its own on that profile folder, as a user's browser is (a context
 /// of the shared browser is off the record, where apps are never offered for installing).
-async function openPhone(width, height, profile = null, locale = undefined) {
-  const phone = { viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+async function openPhone(width, height, profile = null, locale = undefined, scale = 3) {
+  const phone = { viewport: { width, height }, deviceScaleFactor: scale, isMobile: true, hasTouch: true,
                   ...(locale ? { locale } : {}) };
   const context = profile
     ? await chromium.launchPersistentContext(profile, { ...launchOptions(), ...phone })
@@ -267,11 +268,13 @@ test("a phone plays, pays, goes back and keeps its progress over a reload", { ti
   s = await state(page);
   assert.ok(s.GameMain.currentScore > before, `score ${before} -> ${s.GameMain.currentScore}`);
 
-  // The browser's back navigation is the game's back key: the quit question opens.
+  // The browser's back navigation in a run pauses it; back again closes the pause popup as its
+  // close button would, and the run goes on. No quit question in a run, none on a double press.
   await page.goBack();
-  await waitState(page, (st) => st.popups.includes("QuitUICtr"), "the quit popup");
-  await tap(page, "btnCancle");
-  await waitState(page, (st) => !st.popups.includes("QuitUICtr"), "the quit popup closed");
+  await waitState(page, (st) => st.popups.includes("PauseUICtr") && st.timeScale === 0, "the pause popup");
+  await page.goBack();
+  await waitState(page, (st) => st.popups.length === 0 && st.timeScale === 1, "the run going on");
+  assert.ok(!(await state(page)).popups.includes("QuitUICtr"));
 
   // Everything committed has reached the browser's storage; a reload finds it.
   await page.waitForFunction(() => Module._bs_storage_idle() === 1, null, { timeout: 10000 });
@@ -351,7 +354,9 @@ for (const lang of LANGUAGES) {
     const { context, page, problems } = await openPhone(360, 640, null, lang.locale);
     // Before the game runs, the page's splash already speaks the phone's language.
     await page.goto(`${origin}/`, { waitUntil: "domcontentloaded" });
-    assert.equal(await page.textContent("#status"), lang.loading);
+    // (with how far it has come once the downloads begin)
+    const loading = await page.textContent("#status");
+    assert.ok(loading.startsWith(lang.loading), `the splash says ${loading}`);
     await load(page, { reload: true });
     assert.equal(await page.evaluate(() => document.documentElement.lang), lang.code);
     await waitState(page, (st) => st.popups.includes("SignInUICtr"), "the sign-in popup");
@@ -408,6 +413,8 @@ for (const lang of LANGUAGES) {
     await context.close();
   });
 }
+
+const sha256 = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
 
 /// The build id in a served sw.js.
 function buildOf(dir) {
@@ -496,11 +503,14 @@ test("the installed app starts offline with its progress, and a new build replac
     // A new build on the same origin: its worker fills its own cache, drops the old one, and
     // the next offline start is the new page, the progress still there.
     fs.cpSync(webDir, next, { recursive: true, filter: (f) => !f.includes(`${path.sep}screens`) });
+    const oldPage = fs.readFileSync(path.join(next, "index.html"));
+    const newPage = oldPage.toString("utf8")
+      .replace("<head>", '<head>\n<meta name="ballstream-test-build" content="next">');
+    fs.writeFileSync(path.join(next, "index.html"), newPage);
+    // The new worker names the new page by its digest, as a build's would.
     fs.writeFileSync(path.join(next, "sw.js"),
-                     fs.readFileSync(path.join(next, "sw.js"), "utf8").replace(build, "next-build"));
-    fs.writeFileSync(path.join(next, "index.html"),
-                     fs.readFileSync(path.join(next, "index.html"), "utf8")
-                       .replace("<head>", '<head>\n<meta name="ballstream-test-build" content="next">'));
+                     fs.readFileSync(path.join(next, "sw.js"), "utf8").replace(build, "next-build")
+                       .replace(sha256(oldPage), sha256(Buffer.from(newPage))));
     site.restore(next);
     // The page asks for the update check that a later visit would make. The game's frames
     // stop first: drawn in software here, they keep the browser so busy that its update

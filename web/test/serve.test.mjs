@@ -132,3 +132,64 @@ test("other methods are refused and HEAD sends no body", async () => {
   assert.equal(head.body, "");
   await stillServes();
 });
+
+// --- compressed and plain answers ---------------------------------------------------------
+// Text and the game's files go out gzip-compressed to a client that accepts it and as they
+// are otherwise; pictures, already compressed, always as they are.
+
+// The modules are taken here so that this block stands on its own in the file.
+const { request } = await import("node:http");
+const zlib = await import("node:zlib");
+
+function fetchRaw(target, headers = {}, method = "GET") {
+  return new Promise((resolve, reject) => {
+    const req = request({ host: "127.0.0.1", port, path: target, method, headers }, (res) => {
+      const chunks = [];
+      res.on("data", (c) => chunks.push(c));
+      res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+      res.on("error", reject);
+    });
+    req.on("error", reject);
+    req.end();
+  });
+}
+
+test("compressible files are gzipped for clients that accept it, sent plain otherwise", async () => {
+  const script = "export const lines = [" + "'a line of the game', ".repeat(400) + "];\n";
+  const picture = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3, 4]);
+  fs.writeFileSync(path.join(dir, "app.js"), script);
+  fs.writeFileSync(path.join(dir, "pic.png"), picture);
+  const cases = [
+    ["a script, gzip accepted", "/app.js", { "Accept-Encoding": "gzip, deflate, br" }, true, script],
+    ["a script, nothing accepted", "/app.js", {}, false, script],
+    ["a script, only others accepted", "/app.js", { "Accept-Encoding": "br, deflate" }, false, script],
+    ["the page, gzip accepted", "/", { "Accept-Encoding": "gzip" }, true, "<p>page</p>"],
+    ["a picture, gzip accepted", "/pic.png", { "Accept-Encoding": "gzip" }, false, picture],
+  ];
+  for (const [name, target, headers, gzipped, content] of cases) {
+    const res = await fetchRaw(target, headers);
+    assert.equal(res.status, 200, name);
+    const expected = Buffer.isBuffer(content) ? content : Buffer.from(content);
+    if (gzipped) {
+      assert.equal(res.headers["content-encoding"], "gzip", name);
+      assert.equal(res.headers["content-length"], undefined, name);
+      assert.ok(res.body.length < expected.length || expected.length < 100, `${name}: not smaller`);
+      assert.deepEqual(zlib.gunzipSync(res.body), expected, name);
+    } else {
+      assert.equal(res.headers["content-encoding"], undefined, name);
+      assert.equal(Number(res.headers["content-length"]), expected.length, name);
+      assert.deepEqual(res.body, expected, name);
+    }
+  }
+  assert.match((await fetchRaw("/app.js")).headers["content-type"], /^text\/javascript/);
+  assert.equal((await fetchRaw("/pic.png")).headers["content-type"], "image/png");
+  // HEAD says how the body would come, and sends none.
+  const head = await fetchRaw("/app.js", { "Accept-Encoding": "gzip" }, "HEAD");
+  assert.equal(head.status, 200);
+  assert.equal(head.headers["content-encoding"], "gzip");
+  assert.equal(head.body.length, 0);
+  const plainHead = await fetchRaw("/app.js", {}, "HEAD");
+  assert.equal(Number(plainHead.headers["content-length"]), Buffer.byteLength(script));
+  assert.equal(plainHead.body.length, 0);
+  await stillServes();
+});
