@@ -1,8 +1,8 @@
 // MixerLibrary: the SDL_mixer functions the audio device and its clips use, reached through a
 // table. On the desktop SDL_mixer is opened when the game first opens its audio device
 // (engine/platform/SharedLibrary), so that the codecs Debian links into it (MOD, MIDI with a
-// synthesizer, MP3, FLAC, Ogg, Opus; the game plays only WAV) are not loaded at start-up; the
-// browser build links it and fills the table at once.
+// synthesizer, MP3, FLAC, Ogg, Opus; the game plays WAV and Ogg Vorbis) are not loaded at
+// start-up; the browser build links it and fills the table at once.
 #pragma once
 
 #include <SDL.h>
