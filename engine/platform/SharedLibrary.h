@@ -1,8 +1,8 @@
 // SharedLibrary: a system library opened when the game first needs it instead of being linked
 // into the program, so that neither it nor the libraries it pulls in are loaded at start-up
 // (libcurl with its TLS stack; SDL_mixer with the codecs Debian links into it, of which the
-// game plays WAV and Ogg Vorbis). It is always opened by its fixed soname through the system's loader
-// search, never by a path from outside input.
+// game plays WAV and Ogg Vorbis). It is always opened by its fixed soname through the system's
+// loader search, never by a path from outside input.
 //
 //   static SharedLibrary curl("libcurl.so.4");
 //   CURL* (*init)() = nullptr;

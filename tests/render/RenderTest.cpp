@@ -448,7 +448,8 @@ TEST(RenderTest, PicturesKeptAtTheirSizeDrawTheSameFrameAsScaledCopies) {
     const std::vector<Uint32> atSize = frame(true, atSizeSteps);
     ASSERT_EQ(scaled.size(), atSize.size());
     size_t differing = 0;
-    for (size_t i = 0; i < scaled.size(); ++i) if (scaled[i] != atSize[i]) ++differing;
+    for (size_t i = 0; i < scaled.size(); ++i)
+        if (scaled[i] != atSize[i]) ++differing;
     EXPECT_EQ(differing, 0u);
     // The pictures were copied pixel for pixel where that gives the same picture: all of them
     // but the one the clip cuts (and the background's plain rectangles).
