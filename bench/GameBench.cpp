@@ -1,11 +1,12 @@
 // Cost of the game's ball play: one fixed step of the game (the launcher, pooled balls with
 // their speed keeping and hit handling, numbered blocks with their squeezes, score events) over
-// a full field, from 150 balls (what the launcher's pool lends) to 5000 (a benchmark-only scene
-// that places the balls directly); beside it a bare Box2D world with the same bodies and
-// Box2D's default settings, the balls' swept integrator alone over the same field, and one
-// rendered frame of the field with the software renderer at 540 x 960. The game's step runs with
-// the balls in the swept integrator (the default) and in Box2D's solver, counts the heap
-// allocations of a step, and gives the time per ball.
+// a full field, from 150 balls (what the launcher's pool lends) to 20000 (a benchmark-only
+// scene that places the balls directly); beside it a bare Box2D world with the same bodies and
+// Box2D's default settings, the balls' swept integrator alone over the same field, the floor
+// under the integrator (a free-flight kernel over its own array, for the ratio in the same
+// run), and one rendered frame of the field with the software renderer at 540 x 960. The
+// game's step runs with the balls in the swept integrator (the default) and in Box2D's
+// solver, counts the heap allocations of a step, and gives the time per ball.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -65,15 +66,51 @@ benchmark::Counter PerBall(const benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+/// The integrator's array of balls: the packed hot part where it has one, else its one record
+/// per ball (a build before the split).
+template <class Integrator>
+auto BallArray(const Integrator& integrator) {
+    if constexpr (requires { integrator.hot(); })
+        return integrator.hot();
+    else
+        return integrator.balls();
+}
+
+/// Balls that took the integrator's free-flight shortcut so far (0 for a build without one).
+template <class Integrator>
+uint64_t FreeFlights(const Integrator& integrator) {
+    if constexpr (requires { integrator.freeFlights(); })
+        return integrator.freeFlights();
+    else
+        return 0;
+}
+
+/// A runtime with the input, physics and tween modules and the game field of `balls` balls,
+/// the balls in the swept integrator or in Box2D's solver.
+struct FieldRun {
+    Runtime rt;
+    PhysicsModule& physics;
+    FieldRun(int balls, bool swept) : physics(Modules(rt, swept)) { BuildGameField(rt, balls); }
+    ~FieldRun() { ResetSingletonsForTests(); }
+    FieldRun(const FieldRun&) = delete;
+    FieldRun& operator=(const FieldRun&) = delete;
+
+private:
+    static PhysicsModule& Modules(Runtime& rt, bool swept) {
+        Log::SetConsoleEnabled(false);
+        rt.AddModule<InputModule>();
+        PhysicsModule& physics = rt.AddModule<PhysicsModule>();
+        physics.useBallIntegrator = swept;
+        TweenModule::Of(rt);
+        return physics;
+    }
+};
+
 /// range(0) balls; range(1) 1: balls in the swept integrator, 0: in Box2D's solver.
 void BM_GameFixedStep(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
-    Runtime rt;
-    rt.AddModule<InputModule>();
-    PhysicsModule& physics = rt.AddModule<PhysicsModule>();
-    physics.useBallIntegrator = state.range(1) != 0;
-    TweenModule::Of(rt);
-    BuildGameField(rt, static_cast<int>(state.range(0)));
+    FieldRun run(static_cast<int>(state.range(0)), state.range(1) != 0);
+    Runtime& rt = run.rt;
+    PhysicsModule& physics = run.physics;
     uint64_t allocations = gAllocations.load();
     for (auto _ : state) rt.Frame(0.02);  // one fixed step per frame
     allocations = gAllocations.load() - allocations;
@@ -84,22 +121,40 @@ void BM_GameFixedStep(benchmark::State& state) {
     state.counters["bounceCaps"] = static_cast<double>(physics.ballIntegrator().cappedSteps());
     state.counters["squeezes"] = static_cast<double>(physics.ballIntegrator().squeezes());
     state.counters["perBall"] = PerBall(state);
-    ResetSingletonsForTests();
 }
 
 /// The balls' sweeps alone, over the same field as the game's step: no speed keeping, no
 /// transforms written, no contacts delivered.
 void BM_BallIntegratorStep(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
-    Runtime rt;
-    rt.AddModule<InputModule>();
-    PhysicsModule& physics = rt.AddModule<PhysicsModule>();
-    TweenModule::Of(rt);
-    BuildGameField(rt, static_cast<int>(state.range(0)));
+    FieldRun run(static_cast<int>(state.range(0)), true);
+    PhysicsModule& physics = run.physics;
+    const uint64_t freeBefore = FreeFlights(physics.ballIntegrator());
     for (auto _ : state) physics.SweepBallsOnly(0.02f);
-    state.counters["balls"] = static_cast<double>(physics.ballIntegrator().balls().size());
+    const auto balls = static_cast<double>(BallArray(physics.ballIntegrator()).size());
+    state.counters["balls"] = balls;
+    // The share of the balls that took the free-flight shortcut in a step.
+    state.counters["free"] = benchmark::Counter(
+        static_cast<double>(FreeFlights(physics.ballIntegrator()) - freeBefore) / balls,
+        benchmark::Counter::kAvgIterations);
     state.counters["perBall"] = PerBall(state);
-    ResetSingletonsForTests();
+}
+
+/// The floor under the integrator's step: the least any step does for a ball, moving it by
+/// dt x its velocity, over a copy of the integrator's own array of the same field (its layout
+/// and stride), with nothing else.
+void BM_FreeFlightFloor(benchmark::State& state) {
+    auto balls =
+        BallArray(FieldRun(static_cast<int>(state.range(0)), true).physics.ballIntegrator());
+    const float dt = 0.02f;
+    for (auto _ : state) {
+        for (auto& ball : balls) {
+            ball.position.x += dt * ball.velocity.x;
+            ball.position.y += dt * ball.velocity.y;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytesPerBall"] = static_cast<double>(sizeof(balls[0]));
+    state.counters["perBall"] = PerBall(state);
 }
 
 /// Box2D alone: the same walls, blocks and range(0) bullet balls, default settings, balls
@@ -184,6 +239,7 @@ BENCHMARK(BM_GameFixedStep)
     ->Args({1000, 0})
     ->Args({2000, 1})
     ->Args({5000, 1})
+    ->Args({20000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareBox2DStep)
     ->Arg(150)
@@ -191,7 +247,18 @@ BENCHMARK(BM_BareBox2DStep)
     ->Arg(1000)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BallIntegratorStep)->Arg(150)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BallIntegratorStep)
+    ->Arg(150)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeFlightFloor)
+    ->Arg(150)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameOfTheField)
     ->ArgNames({"balls", "atSize"})
     ->Args({150, 1})

@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/KeptSpeed.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
@@ -33,8 +34,22 @@ void BallCtr::SetSprite(int serial) {
     if (auto* sr = GetComponent<engine::SpriteRenderer>()) sr->sprite = BallSkinSprite(serial);
 }
 
+/// The run's ball speed, kept for every ball in play.
+class BallSpeed : public engine::KeptSpeed {
+public:
+    float Speed() override { return GameMain::Instance()->ballSpeed; }
+    void Odd(engine::Rigidbody2D& body, Vector2& v) override {
+        if (BallCtr* ball = body.GetComponent<BallCtr>()) ball->OnOddVelocity(v);
+    }
+};
+
+namespace {
+BallSpeed gBallSpeed;
+}  // namespace
+
 void BallCtr::Start() {
     rigi = GetComponent<engine::Rigidbody2D>();
+    if (rigi) rigi->SetKeptSpeed(&gBallSpeed, this);
     float stepX = GameMain::Instance()->stepX;
     v1 = engine::Vector3(stepX, stepX, 0.0f);
     if (GameObject* send = engine::Runtime::Current().scene().FindWithTag("SendPos"))
@@ -48,25 +63,35 @@ Vector2 BallCtr::RotationMatrix(Vector2 v, float angle) {
             static_cast<float>(y * std::cos(a) - x * std::sin(a))};
 }
 
-void BallCtr::FixedUpdate() {
+void BallCtr::OnEnable() {
+    // Kept from its first step on once Start has found its body (as its FixedUpdate was).
+    if (rigi) rigi->SetKeptSpeed(&gBallSpeed, this);
+}
+
+void BallCtr::OnDisable() {
+    if (rigi) rigi->SetKeptSpeed(nullptr, nullptr);
+}
+
+void BallCtr::OnOddVelocity(Vector2& v) {
     if (!rigi) return;
     float speed = GameMain::Instance()->ballSpeed;
-    Vector2 v = rigi->velocity().Normalized() * speed;
-    // The angle to +x as the dot product of the unit directions gives it: exactly 0 or 180
-    // means a flight that would bounce between the side walls for ever.
+    // A direction whose angle to +x comes out exactly 0 or 180 degrees is a flight that would
+    // bounce between the side walls for ever. In single precision that angle, the arc cosine
+    // of the direction's x (clamped to [-1, 1]) times 57.29578, is exactly 0 or 180 for x of
+    // 1 or more and -1 or less and for no other x (every float was tried), so x alone tells.
     Vector2 dir = v.Normalized();
-    float theta = std::acos(std::clamp(dir.x, -1.0f, 1.0f)) * 57.29578f;
-    if (theta == 0.0f || theta == 180.0f) {
+    if (dir.x >= 1.0f || dir.x <= -1.0f) {
         int r = engine::Random::Range(1, 10);
         v = RotationMatrix(v, static_cast<float>(r)).Normalized() * speed;
         engine::Log::Info("change");
     }
-    rigi->SetVelocity(v);
     if (v.x == 0.0f && v.y == 0.0f) {
         // A ball that lost all motion can never come back; free its slot so the launcher
         // keeps the run's ball count in the air.
         GameMain* gm = GameMain::Instance();
         gm->ShootBallCount = std::max(0, gm->ShootBallCount - 1);
+        rigi->SetVelocity(v);
+        rigi->SetKeptSpeed(nullptr, nullptr);
         rigi.reset();
         engine::Destroy(gameObject());
     }

@@ -1,4 +1,5 @@
-// BallCtr: one pooled ball. Holds the run's ball speed on every physics step, breaks exactly
+// BallCtr: one pooled ball. Holds the run's ball speed on every physics step (through the
+// physics module's speed keeping, which does every ball in one pass), breaks exactly
 // horizontal flight, damages and squeezes the blocks it touches, scores, and returns to the
 // pool at the recycle border.
 #pragma once
@@ -39,10 +40,16 @@ public:
     static int FireOffsetFor(float ballSpeed, int maxShootBallCount, float near);
 
     void Start() override;
-    void FixedUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
 
 private:
+    friend class BallSpeed;
+    /// What the ball's FixedUpdate did with the kept velocity `v` that the speed keeping
+    /// found zero or exactly horizontal: a horizontal one is turned by 1 to 9 degrees, and a
+    /// ball left without motion is retired.
+    void OnOddVelocity(engine::Vector2& v);
     /// Squeezes the block to `scale` x 0.9, then lowers its count and scales it back.
     void Squeeze(engine::GameObject* block, engine::Vector2 scale, int damage);
 };

@@ -31,12 +31,14 @@ class ConfigFields;
 class CloneMap;
 class Collider;
 
-/// Which of the per-frame callbacks a component's class overrides. The scene calls Update and
-/// FixedUpdate only on components that have them (BS_COMPONENT works this out; a class without
-/// it counts as having both).
+/// Which of the per-frame and contact callbacks a component's class overrides. The scene calls
+/// Update and FixedUpdate, and the physics delivers contacts, only to components that have them
+/// (BS_COMPONENT works this out; a class without it counts as having them all).
 struct OverriddenCallbacks {
     bool update = true;
     bool fixedUpdate = true;
+    bool collisionEnter = true;
+    bool triggerEnter = true;
 };
 
 /// What a collision callback receives about the other side.
@@ -108,6 +110,10 @@ public:
 
     // --- runtime bookkeeping (used by GameObject and Scene) ----------------------------
     bool awoken() const { return awoken_; }
+    /// Whether Start has run (or is no longer due).
+    bool started() const { return started_; }
+    /// When the scene took it in: the order of its passes.
+    uint64_t passOrder() const { return passOrder_; }
     /// Runs Start if it is still pending and the component is active and enabled.
     void EnsureStarted();
 
@@ -133,24 +139,28 @@ private:
 
 /// Declares Clone, TypeName and Overrides for a component class. Put it first in the class
 /// body. A subclass that leaves it out is taken to override both per-frame callbacks.
-#define BS_COMPONENT(Type)                                                    \
-public:                                                                       \
-    std::unique_ptr<::engine::Component> Clone() const override {             \
-        return std::make_unique<Type>(*this);                                 \
-    }                                                                         \
-    const char* TypeName() const override {                                   \
-        return #Type;                                                         \
-    }                                                                         \
-    static constexpr const char* StaticTypeName() {                           \
-        return #Type;                                                         \
-    }                                                                         \
-    ::engine::OverriddenCallbacks Overrides() const override {                \
-        using BaseCallback = void (::engine::Component::*)();                 \
-        if (typeid(*this) != typeid(Type)) return {};                         \
-        return {!std::is_same_v<decltype(&Type::Update), BaseCallback>,       \
-                !std::is_same_v<decltype(&Type::FixedUpdate), BaseCallback>}; \
-    }                                                                         \
-                                                                              \
+#define BS_COMPONENT(Type)                                                               \
+public:                                                                                  \
+    std::unique_ptr<::engine::Component> Clone() const override {                        \
+        return std::make_unique<Type>(*this);                                            \
+    }                                                                                    \
+    const char* TypeName() const override {                                              \
+        return #Type;                                                                    \
+    }                                                                                    \
+    static constexpr const char* StaticTypeName() {                                      \
+        return #Type;                                                                    \
+    }                                                                                    \
+    ::engine::OverriddenCallbacks Overrides() const override {                           \
+        using BaseCallback = void (::engine::Component::*)();                            \
+        using BaseCollision = void (::engine::Component::*)(const ::engine::Collision&); \
+        using BaseTrigger = void (::engine::Component::*)(::engine::Collider*);          \
+        if (typeid(*this) != typeid(Type)) return {};                                    \
+        return {!std::is_same_v<decltype(&Type::Update), BaseCallback>,                  \
+                !std::is_same_v<decltype(&Type::FixedUpdate), BaseCallback>,             \
+                !std::is_same_v<decltype(&Type::OnCollisionEnter), BaseCollision>,       \
+                !std::is_same_v<decltype(&Type::OnTriggerEnter), BaseTrigger>};          \
+    }                                                                                    \
+                                                                                         \
 private:
 
 }  // namespace engine

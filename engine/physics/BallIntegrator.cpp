@@ -3,15 +3,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/B2Convert.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsAssert.h"
+#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace engine {
+
+using physics_detail::Select;
 
 namespace {
 
@@ -25,10 +30,13 @@ constexpr float kSqueezeSearch = 0.5f;
 constexpr int kSqueezeRings = 50;
 /// Coordinates beyond this are no field's: such shapes and balls are left alone.
 constexpr float kFar = 1.0e6f;
-
-Collider* ColliderOf(const b2Fixture* f) {
-    return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
+/// How much farther than its radius a shape's reach must lie for a ball to skip measuring its
+/// distance: well past the touch tolerance and the rounding of the two.
+constexpr float kApartMargin = 1.0e-3f;
+/// What a cell's clearance leaves for the rounding of the cells' bounds, as a share of a cell
+/// and of the coordinates' size.
+constexpr float kClearanceCellShare = 0.01f;
+constexpr float kClearanceCoordinateShare = 1.0e-6f;
 
 /// Whether the point `p` (on a circle around vertex i) lies in the vertex's own region, past
 /// both edges that meet there.
@@ -69,7 +77,7 @@ bool DiscHit(b2Vec2 m, b2Vec2 w, float R, float maxTime, float& t, b2Vec2& norma
 
 bool SweepShape::Set(const b2Fixture* fixture, const b2Transform& xf) {
     const b2Shape* shape = fixture->GetShape();
-    collider = ColliderOf(fixture);
+    collider = physics_detail::ColliderOf(fixture);
     if (shape->GetType() == b2Shape::e_circle) {
         const auto* c = static_cast<const b2CircleShape*>(shape);
         circle = true;
@@ -208,38 +216,62 @@ bool BallIntegrator::Overlaps(b2Vec2 c, float r, float dt) const {
 // --- the store ---------------------------------------------------------------------------
 
 int BallIntegrator::Insert(const SweptBall& ball) {
-    auto at = std::lower_bound(balls_.begin(), balls_.end(), ball.order,
-                               [](const SweptBall& b, size_t order) { return b.order < order; });
-    const size_t index = static_cast<size_t>(at - balls_.begin());
-    balls_.insert(at, ball);
-    Renumber(index, balls_.size());
+    BS_PHYSICS_ASSERT(ball.cold.rec, "a ball comes into play with its record");
+    auto at =
+        std::lower_bound(cold_.begin(), cold_.end(), ball.cold.order,
+                         [](const SweptBallCold& b, size_t order) { return b.order < order; });
+    const size_t index = static_cast<size_t>(at - cold_.begin());
+    const auto offset = static_cast<std::ptrdiff_t>(index);
+    cold_.insert(at, ball.cold);
+    SweptBallHot hot = ball.hot;
+    hot.pending = ball.cold.Pending();
+    hot_.insert(hot_.begin() + offset, hot);
+    keepers_.insert(keepers_.begin() + offset, ball.keeper);
+    Renumber(index, cold_.size());
     return static_cast<int>(index);
 }
 
 SweptBall BallIntegrator::Erase(int index) {
+    BS_PHYSICS_ASSERT(index >= 0 && static_cast<size_t>(index) < hot_.size(),
+                      "only a ball in play can be erased");
     const size_t i = static_cast<size_t>(index);
-    SweptBall out = balls_[i];
-    balls_.erase(balls_.begin() + index);
-    Renumber(i, balls_.size());
+    SweptBall out{hot_[i], cold_[i], keepers_[i]};
+    hot_.erase(hot_.begin() + index);
+    keepers_.erase(keepers_.begin() + index);
+    cold_.erase(cold_.begin() + index);
+    Renumber(i, cold_.size());
     return out;
 }
 
 void BallIntegrator::Reorder(int index, size_t order) {
     SweptBall ball = Erase(index);
-    ball.order = order;
+    ball.cold.order = order;
     Insert(ball);
 }
 
 void BallIntegrator::Renumber(size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) balls_[i].rec->ball = static_cast<int>(i);
+    for (size_t i = from; i < to; ++i) cold_[i].rec->ball = static_cast<int>(i);
 }
 
 // --- the step ------------------------------------------------------------------------------
 
 void BallIntegrator::Step(PhysicsModule& module, float dt) {
-    if (dt <= 0.0f || balls_.empty()) return;
+    if (dt <= 0.0f || hot_.empty()) return;
     BuildShapes(module, dt);
-    for (SweptBall& ball : balls_) MoveBall(module, ball, dt);
+    if (!shortcuts || !(dt < kFar)) {
+        for (size_t i = 0; i < hot_.size(); ++i) MoveBall(module, i, dt);
+        return;
+    }
+    // The balls that cannot reach any shape fly straight on in one packed pass; the others,
+    // in order, take the full path (their contacts are queued in the same order as when every
+    // ball took it, since a free ball meets nothing).
+    FindFreeBalls(dt);
+    FlyFreeBalls(dt);
+    for (size_t i = 0; i < hot_.size(); ++i)
+        if (free_[i] == 0)
+            MoveBall(module, i, dt);
+        else
+            ++freeFlights_;
 }
 
 void BallIntegrator::BuildShapes(PhysicsModule& module, float dt) {
@@ -315,6 +347,108 @@ void BallIntegrator::BuildShapes(PhysicsModule& module, float dt) {
                 cellItems_[static_cast<size_t>(cellFill_[static_cast<size_t>(y * nx_ + x)]++)] =
                     static_cast<int>(k);
     }
+    BuildClearance();
+}
+
+void BallIntegrator::BuildClearance() {
+    // Worked out cell by cell when a ball first asks (see Clearance): most cells hold no ball.
+    const size_t cells = static_cast<size_t>(4 * nx_ * ny_);
+    if (clearStamps_.size() < cells) {
+        clearStamps_.resize(cells, 0);
+        clear_.resize(cells, 0.0f);
+    }
+    if (++clearStamp_ == 0) {
+        // After four billion steps: no stamp may pass for this step's.
+        std::fill(clearStamps_.begin(), clearStamps_.end(), 0u);
+        clearStamp_ = 1;
+    }
+    // Less what the rounding of a coordinate into its cell may move it by.
+    clearMargin_ = kClearanceCellShare * cell_ +
+                   kClearanceCoordinateShare * (std::fabs(origin_.x) + std::fabs(origin_.y) +
+                                                static_cast<float>(nx_ + ny_) * cell_);
+}
+
+float BallIntegrator::Clearance(int fx, int fy) {
+    // Half-cells: a quarter of a grid cell each, so that a ball's own distance to the shapes
+    // is not much larger than its half-cell's.
+    const size_t index = static_cast<size_t>(fy * 2 * nx_ + fx);
+    if (clearStamps_[index] == clearStamp_) return clear_[index];
+    const float half = 0.5f * cell_;
+    const b2Vec2 lo =
+        origin_ + b2Vec2(static_cast<float>(fx) * half, static_cast<float>(fy) * half);
+    const b2Vec2 hi = lo + b2Vec2(half, half);
+    // A shape whose reach touches none of the 3 x 3 cells around is a cell away at least.
+    float best = cell_;
+    const int cx = fx / 2, cy = fy / 2;
+    for (int y = std::max(0, cy - 1); y <= std::min(ny_ - 1, cy + 1); ++y)
+        for (int x = std::max(0, cx - 1); x <= std::min(nx_ - 1, cx + 1); ++x) {
+            const size_t cellIndex = static_cast<size_t>(y * nx_ + x);
+            for (int i = cellStart_[cellIndex]; i < cellStart_[cellIndex + 1]; ++i) {
+                const b2AABB& box = boxes_[static_cast<size_t>(cellItems_[static_cast<size_t>(i)])];
+                // The distance between the two boxes along the axis where they lie apart most.
+                const float gap =
+                    std::max(std::max(box.lowerBound.x - hi.x, lo.x - box.upperBound.x),
+                             std::max(box.lowerBound.y - hi.y, lo.y - box.upperBound.y));
+                best = std::min(best, gap);
+            }
+        }
+    clearStamps_[index] = clearStamp_;
+    clear_[index] = best - clearMargin_;
+    return clear_[index];
+}
+
+void BallIntegrator::FindFreeBalls(float dt) {
+    const size_t n = hot_.size();
+    free_.resize(n);
+    const float half = 0.5f * cell_;
+    const float maxX = static_cast<float>(2 * nx_ - 1), maxY = static_cast<float>(2 * ny_ - 1);
+    for (size_t i = 0; i < n; ++i) {
+        SweptBallHot& b = hot_[i];
+        const b2Vec2 c = b.position, v = b.velocity;
+        free_[i] = 0;
+        b.cell = -1;
+        // What the full path would treat apart: a ball lost far away, a force, a turn, a touch.
+        if (b.pending != 0 || !c.IsValid() || !v.IsValid() || std::fabs(c.x) > kFar ||
+            std::fabs(c.y) > kFar || !(v.LengthSquared() < kFar))
+            continue;
+        if (shapes_.empty()) {
+            free_[i] = ~0u;
+            continue;
+        }
+        const float reach = v.Length() * dt + b.radius + 0.02f;
+        // A ball outside the grid is at least as far from every shape as the edge half-cell
+        // nearest to it.
+        const int fx = static_cast<int>(std::clamp((c.x - origin_.x) / half, 0.0f, maxX));
+        const int fy = static_cast<int>(std::clamp((c.y - origin_.y) / half, 0.0f, maxY));
+        b.cell = fy * 2 * nx_ + fx;
+        free_[i] = Clearance(fx, fy) > reach ? ~0u : 0u;
+    }
+}
+
+void BallIntegrator::FlyFreeBalls(float dt) {
+    // The full path of a ball that meets nothing, step by step as MoveBall and Land take it:
+    // the path ends at start + dt x v; the velocity that carries it there is that move over
+    // dt; its force, zero, joins that velocity (adding +0 as the full path does, which keeps
+    // the sign of a zero). Every ball is worked out and a mask keeps the old values of the
+    // balls that are not free, so that the loop has no branch and the compiler may pack the
+    // balls into vector lanes.
+    const float inverse = 1.0f / dt;
+    const size_t n = hot_.size();
+    SweptBallHot* balls = hot_.data();
+    const uint32_t* masks = free_.data();
+    for (size_t i = 0; i < n; ++i) {
+        SweptBallHot& b = balls[i];
+        const float px = b.position.x, py = b.position.y;
+        const float vx = b.velocity.x, vy = b.velocity.y;
+        const float ex = px + dt * vx, ey = py + dt * vy;
+        const float carryX = inverse * (ex - px), carryY = inverse * (ey - py);
+        const float movedX = carryX + 0.0f, movedY = carryY + 0.0f;
+        const uint32_t m = masks[i];
+        b.position.x = Select(m, px + dt * movedX, px);
+        b.position.y = Select(m, py + dt * movedY, py);
+        b.velocity.x = Select(m, vx + (movedX - carryX), vx);
+        b.velocity.y = Select(m, vy + (movedY - carryY), vy);
+    }
 }
 
 void BallIntegrator::Gather(PhysicsModule& module, int layer, b2Vec2 c, float reach) {
@@ -330,6 +464,8 @@ void BallIntegrator::Gather(PhysicsModule& module, int layer, b2Vec2 c, float re
     int y0 = std::clamp(static_cast<int>(ly / cell_), 0, ny_ - 1);
     int x1 = std::clamp(static_cast<int>(ux / cell_), 0, nx_ - 1);
     int y1 = std::clamp(static_cast<int>(uy / cell_), 0, ny_ - 1);
+    // The layers the ball meets (a shape's layer is in range already).
+    const uint32_t mask = module.GetLayerCollisionMask(layer);
     b2AABB ballBox;
     ballBox.lowerBound = c - b2Vec2(reach, reach);
     ballBox.upperBound = c + b2Vec2(reach, reach);
@@ -341,14 +477,14 @@ void BallIntegrator::Gather(PhysicsModule& module, int layer, b2Vec2 c, float re
                 if (stamps_[static_cast<size_t>(k)] == stamp_) continue;
                 stamps_[static_cast<size_t>(k)] = stamp_;
                 if (!b2TestOverlap(ballBox, boxes_[static_cast<size_t>(k)])) continue;
-                if (!module.LayersCollide(layer, shapes_[static_cast<size_t>(k)].layer)) continue;
+                if (!((mask >> shapes_[static_cast<size_t>(k)].layer) & 1u)) continue;
                 candidates_.push_back(k);
             }
         }
 }
 
-void BallIntegrator::Report(PhysicsModule& module, SweptBall& ball, const SweepShape& shape,
-                            b2Vec2 centre, b2Vec2 normal, float r) {
+void BallIntegrator::Report(PhysicsModule& module, const SweptBallCold& ball,
+                            const SweepShape& shape, b2Vec2 centre, b2Vec2 normal, float r) {
     PhysicsModule::ContactEvent e;
     e.a = Ref<Collider>(ball.collider);
     e.b = Ref<Collider>(shape.collider);
@@ -358,23 +494,26 @@ void BallIntegrator::Report(PhysicsModule& module, SweptBall& ball, const SweepS
     module.events_.push_back(e);
 }
 
-void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) {
-    const float r = ball.radius;
-    const b2Vec2 start = ball.position;
+void BallIntegrator::MoveBall(PhysicsModule& module, size_t which, float dt) {
+    SweptBallHot& hot = hot_[which];
+    SweptBallCold& ball = cold_[which];
+    const float r = hot.radius;
+    const b2Vec2 start = hot.position;
     b2Vec2 c = start;
-    b2Vec2 v = ball.velocity;
+    b2Vec2 v = hot.velocity;
     // The velocity that carries the ball from its start to where its path ends.
     b2Vec2 carry = v;
 
     if (!c.IsValid() || !v.IsValid() || std::fabs(c.x) > kFar || std::fabs(c.y) > kFar ||
         !(v.LengthSquared() < kFar)) {
         // Lost far outside any field: it flies on as it is.
-        Land(ball, carry, v, dt);
+        Land(hot, ball, carry, v, dt);
+        hot.pending = ball.Pending();
         return;
     }
     // Everything the ball can reach this step: its speed is kept through bounces.
     float reach = v.Length() * dt + r + 0.02f;
-    Gather(module, ball.layer, c, reach);
+    Gather(module, hot.layer, c, reach);
 
     const uint64_t touching = ball.touchingId;
     bool anyHit = false;
@@ -388,11 +527,19 @@ void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) 
         sinceLastHit = 0.0f;
     };
 
-    // 1. Out of anything that moved into the ball.
+    // 1. Out of anything that moved into the ball. A round that pushes nothing has measured
+    // every candidate where the ball now stands: it overlaps none of them.
+    bool settled = false;
     for (int round = 0; round < kPushRounds; ++round) {
         bool pushed = false;
         for (int index : candidates_) {
             const SweepShape& s = shapes_[static_cast<size_t>(index)];
+            // A shape whose reach lies farther from the ball than its radius along x or y
+            // cannot hold it (its distance is at least that far).
+            const b2AABB& box = boxes_[static_cast<size_t>(index)];
+            const float apart = std::max(std::max(box.lowerBound.x - c.x, c.x - box.upperBound.x),
+                                         std::max(box.lowerBound.y - c.y, c.y - box.upperBound.y));
+            if (shortcuts && apart > r + kApartMargin) continue;
             // Where the ball stands relative to the shape at the start of the step.
             b2Vec2 n;
             float d = Distance(s, c + dt * s.velocity, n) - r;
@@ -404,14 +551,17 @@ void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) 
             if (vn < 0.0f) v -= (2.0f * vn) * n;
             hitCollider(s, n);
         }
-        if (!pushed) break;
+        if (!pushed) {
+            settled = true;
+            break;
+        }
     }
-    if (Overlaps(c, r, dt)) {
+    if (!settled && Overlaps(c, r, dt)) {
         // Squeezed between two colliders closer than the ball is wide (a hexagon turning
         // toward its neighbour): out to the nearest free spot, searched ring by ring.
         ++squeezes_;
         reach += kSqueezeSearch;
-        Gather(module, ball.layer, c, reach);
+        Gather(module, hot.layer, c, reach);
         bool freed = false;
         for (int ring = 1; ring <= kSqueezeRings && !freed; ++ring) {
             float dist = kSqueezeSearch * static_cast<float>(ring) / kSqueezeRings;
@@ -438,8 +588,19 @@ void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) 
             const SweepShape& s = shapes_[static_cast<size_t>(index)];
             // In the frame of the shape at its end-of-step pose.
             b2Vec2 p = c + (dt - t) * s.velocity;
+            const b2Vec2 w = v - s.velocity;
+            if (shortcuts) {
+                // A shape whose reach the ball's path (until the best hit so far) does not
+                // come near cannot be hit on it.
+                const b2Vec2 end = p + best.time * w;
+                const b2Vec2 pad(r + kApartMargin, r + kApartMargin);
+                b2AABB path;
+                path.lowerBound = b2Min(p, end) - pad;
+                path.upperBound = b2Max(p, end) + pad;
+                if (!b2TestOverlap(path, boxes_[static_cast<size_t>(index)])) continue;
+            }
             SweepHit h;
-            if (!Sweep(s, p, v - s.velocity, r, best.time, h)) continue;
+            if (!Sweep(s, p, w, r, best.time, h)) continue;
             if (first && h.time >= best.time) continue;
             best = h;
             first = &s;
@@ -465,15 +626,17 @@ void BallIntegrator::MoveBall(PhysicsModule& module, SweptBall& ball, float dt) 
 
     ball.touchingId = (lastHit && sinceLastHit < kTouchSkin) ? lastHit->InstanceId() : 0;
     carry = (1.0f / dt) * (c - start);
-    Land(ball, carry, v, dt);
+    Land(hot, ball, carry, v, dt);
+    hot.pending = ball.Pending();
 }
 
-void BallIntegrator::Land(SweptBall& ball, b2Vec2 carry, b2Vec2 velocity, float dt) {
+void BallIntegrator::Land(SweptBallHot& hot, SweptBallCold& ball, b2Vec2 carry, b2Vec2 velocity,
+                          float dt) {
     // As a body's step integrates it: the forces join the carrying velocity (its gravity scale
     // is 0), and the position moves by dt times the result.
     const b2Vec2 moved = carry + (dt * ball.invMass) * ball.force;
-    ball.position += dt * moved;
-    ball.velocity = velocity + (moved - carry);
+    hot.position += dt * moved;
+    hot.velocity = velocity + (moved - carry);
     ball.force.SetZero();
     if (ball.angularVelocity != 0.0f) {
         // A fixed rotation keeps only what turns the body directly (a set angular velocity).

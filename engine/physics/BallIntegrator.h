@@ -1,8 +1,8 @@
 // BallIntegrator: the balls' own store and their exact swept bounces. A swept ball (a fast
 // frictionless circle that bounces without loss, see PhysicsModule::useBallIntegrator) has no
-// Box2D body: its position and velocity live here, in one contiguous array in the module's order
-// of bodies, and each fixed step moves it by time-of-impact sweeps against the colliders of the
-// world instead of Box2D's solver.
+// Box2D body: its position and velocity live here, in the module's order of bodies (a packed
+// array of what every step touches beside one of the rest, see SweptBall.h), and each fixed step
+// moves it by time-of-impact sweeps against the colliders of the world instead of Box2D's solver.
 //
 // Each fixed step, before the world steps, against every solid collider at its end-of-step pose
 // (a kinematic or dynamic body's pose predicted from its velocities as Box2D will integrate
@@ -20,6 +20,12 @@
 //  4. The ball lands at the end of its path, reached as start + dt x the velocity that carries it
 //     there (the forces added since the last step joining that velocity), which is how a body's
 //     step integrates it, so that a seeded run plays as it did while balls had bodies.
+// A ball that cannot reach any shape in the step (its half-cell of the grid lies farther from
+// every shape's reach than the ball's own reach, and it waits for no force, turn or touch)
+// takes a shortcut that gives it the same bits: all such balls are moved in one packed pass
+// before the others take the full path in order; on the full path, the shapes whose reach the
+// ball's position or path does not come near are not measured (shortcuts off: every ball
+// takes the full path and measures every shape it gathered).
 // A touch at a zero time of impact with a ball moving away is not a hit. Balls never meet each
 // other here; a dynamic body is met as a moving wall (the ball bounces, the body is not pushed).
 // Triggers, ray casts and point queries meet the balls through the PhysicsModule. Nothing is
@@ -32,33 +38,12 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/SweptBall.h"
 
 namespace engine {
 
 class Collider;
-class GameObject;
 class PhysicsModule;
-struct PhysicsBody;
-
-/// One swept ball: what the integrator moves, and what a ball keeps while it is out of play.
-struct SweptBall {
-    b2Vec2 position{0, 0};  ///< the centre of its circle, the object's origin
-    b2Vec2 velocity{0, 0};
-    b2Vec2 force{0, 0};            ///< added since the last step, applied in the next one
-    float angle = 0.0f;            ///< radians
-    float angularVelocity = 0.0f;  ///< radians per second
-    float radius = 0.0f;
-    float invMass = 1.0f;
-    int layer = 0;
-    bool turned = false;      ///< its angle changed since it was last written to the transform
-    uint64_t touchingId = 0;  ///< the collider it still touches (0: none)
-    Vector2 lastPosition{};   ///< its transform's world pose when last written or read
-    float lastRotation = 0.0f;
-    size_t order = 0;  ///< its record's place in the module's order of bodies
-    PhysicsBody* rec = nullptr;
-    Collider* collider = nullptr;
-    GameObject* owner = nullptr;
-};
 
 /// A collider the ball may meet during a step, in world space at its end-of-step pose.
 struct SweepShape {
@@ -92,8 +77,17 @@ public:
     static constexpr float kTouchTolerance = 1.0e-4f;
 
     // --- the store: the balls in play, in the module's order of their records ----------------
-    std::vector<SweptBall>& balls() { return balls_; }
-    const std::vector<SweptBall>& balls() const { return balls_; }
+    // Two arrays of the same length, a ball at the same index in both: its hot part (read and
+    // written by every step) and its cold part.
+    size_t size() const { return hot_.size(); }
+    bool empty() const { return hot_.empty(); }
+    std::vector<SweptBallHot>& hot() { return hot_; }
+    const std::vector<SweptBallHot>& hot() const { return hot_; }
+    std::vector<SweptBallCold>& cold() { return cold_; }
+    const std::vector<SweptBallCold>& cold() const { return cold_; }
+    /// Each ball's KeptSpeed number (0: none), packed for the speed keeping's pass.
+    std::vector<uint32_t>& keepers() { return keepers_; }
+    const std::vector<uint32_t>& keepers() const { return keepers_; }
     /// Takes `ball` in at the place of its order and returns that place; the balls after it
     /// (and their records) learn their new places.
     int Insert(const SweptBall& ball);
@@ -101,6 +95,11 @@ public:
     SweptBall Erase(int index);
     /// Moves the ball at `index` to the place of its (changed) order.
     void Reorder(int index, size_t order);
+    /// After a change to the ball's cold record (a force, a spin, a mass): what it waits for.
+    void Refresh(int index) {
+        const size_t i = static_cast<size_t>(index);
+        hot_[i].pending = cold_[i].Pending();
+    }
 
     /// Moves every ball by `dt` seconds; see the file comment.
     void Step(PhysicsModule& module, float dt);
@@ -121,6 +120,13 @@ public:
     /// Signed distance from `p` to the shape's surface (negative inside) and the normal there.
     static float Distance(const SweepShape& shape, b2Vec2 p, b2Vec2& normal);
 
+    /// Whether a step takes its shortcuts (on by default): the free-flight shortcut and its
+    /// packed pass, and leaving out of a ball's distance and sweep tests the shapes whose
+    /// reach lies beyond it. Off, every ball takes the full path and measures every shape it
+    /// gathered: the reference the tests compare the shortcuts with, bit for bit.
+    bool shortcuts = true;
+    /// Balls that took the free-flight shortcut (for tests and benchmarks).
+    uint64_t freeFlights() const { return freeFlights_; }
     /// Steps in which a ball ran out of bounces (for tests and benchmarks).
     uint64_t cappedSteps() const { return cappedSteps_; }
     /// Balls pushed out of a collider that had moved into them.
@@ -133,17 +139,36 @@ private:
     static constexpr float kMaxCells = 128.0f;  ///< per axis; larger fields get larger cells
 
     void BuildShapes(PhysicsModule& module, float dt);
+    /// Readies the clearances of this step's grid (see Clearance).
+    void BuildClearance();
+    /// The clearance of half-cell (fx, fy) (half a grid cell on a side): how far its points
+    /// lie at least from every shape's reach over the step, along x or along y (how a ball's
+    /// box is tested against the shapes' boxes). Worked out once a step, when first asked.
+    float Clearance(int fx, int fy);
+    /// Marks in free_ the balls that cannot reach any shape this step, and gives every ball
+    /// its cell.
+    void FindFreeBalls(float dt);
+    /// Moves the free balls straight on, as the full path would, in one packed pass.
+    void FlyFreeBalls(float dt);
     void Gather(PhysicsModule& module, int layer, b2Vec2 centre, float reach);
     bool Overlaps(b2Vec2 c, float r, float dt) const;
-    void MoveBall(PhysicsModule& module, SweptBall& ball, float dt);
+    void MoveBall(PhysicsModule& module, size_t which, float dt);
     /// Moves the ball along `carry` for the step and gives it `velocity` afterwards.
-    static void Land(SweptBall& ball, b2Vec2 carry, b2Vec2 velocity, float dt);
-    void Report(PhysicsModule& module, SweptBall& ball, const SweepShape& shape, b2Vec2 centre,
-                b2Vec2 normal, float r);
+    static void Land(SweptBallHot& hot, SweptBallCold& cold, b2Vec2 carry, b2Vec2 velocity,
+                     float dt);
+    void Report(PhysicsModule& module, const SweptBallCold& ball, const SweepShape& shape,
+                b2Vec2 centre, b2Vec2 normal, float r);
     /// Tells the records of the balls from `from` to `to` (exclusive) their places.
     void Renumber(size_t from, size_t to);
 
-    std::vector<SweptBall> balls_;
+    std::vector<SweptBallHot> hot_;
+    std::vector<SweptBallCold> cold_;
+    std::vector<uint32_t> keepers_;
+    std::vector<uint32_t> free_;         ///< this step: all ones for a ball in free flight, else 0
+    std::vector<float> clear_;           ///< each half-cell's clearance (see Clearance)
+    std::vector<uint32_t> clearStamps_;  ///< the step each clearance was worked out in
+    uint32_t clearStamp_ = 0;
+    float clearMargin_ = 0.0f;
     std::vector<SweepShape> shapes_;  ///< this step's colliders
     std::vector<b2AABB> boxes_;       ///< each one's reach over the step
     std::vector<int> candidates_;     ///< the current ball's shapes
@@ -153,6 +178,7 @@ private:
     b2Vec2 origin_{0, 0};
     float cell_ = kCellSize;
     int nx_ = 0, ny_ = 0;
+    uint64_t freeFlights_ = 0;
     uint64_t cappedSteps_ = 0;
     uint64_t pushOuts_ = 0;
     uint64_t squeezes_ = 0;

@@ -4,6 +4,8 @@
 // and then delivers the contacts to the components.
 //
 // One fixed step (PhysicsStep, after every component's FixedUpdate):
+//  0. Keep the kept speeds (KeptSpeed.h): every member's velocity becomes its direction times
+//     its keeper's speed, in one pass over the balls.
 //  1. Build what is waiting (bodies and fixtures of newly enabled components) and decide again,
 //     for the bodies whose settings, colliders or activation changed, whether they are swept
 //     balls (see useBallIntegrator) or Box2D bodies.
@@ -17,8 +19,10 @@
 //     colliders, which Box2D itself never reports.
 //  6. Deliver the contacts that began: OnCollisionEnter for solid contacts and OnTriggerEnter
 //     for trigger contacts, to every component of both objects (and of the Rigidbody2D's
-//     object when a child's collider is hit), after EnsureStarted. A side whose object was
-//     destroyed or deactivated by an earlier delivery of the same step gets nothing more.
+//     object when a child's collider is hit) whose class has that callback, after
+//     EnsureStarted (which a component still waiting for its Start gets all the same). A side whose
+//     object was destroyed or deactivated by an earlier delivery of the same step gets nothing
+//     more.
 // Box2D forbids changing the world inside its callbacks; the listener only collects, so
 // component callbacks may create, destroy, activate and deactivate freely. A steady step
 // allocates nothing: its buffers keep their room from step to step.
@@ -26,14 +30,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/BallIntegrator.h"
 #include "engine/physics/RaycastHit2D.h"
+#include "engine/physics/SweptBall.h"
 
 class b2World;
 class b2Body;
@@ -43,7 +48,9 @@ class b2Fixture;
 
 namespace engine {
 
+class BallIntegrator;
 class Collider;
+class KeptSpeed;
 class Rigidbody2D;
 enum class ForceMode2D;
 
@@ -100,11 +107,19 @@ public:
     bool useBallIntegrator = true;
     /// The integrator's store and counters (for tests and benchmarks).
     const BallIntegrator& ballIntegrator() const;
+    BallIntegrator& ballIntegrator();
     /// Whether `rb` is a swept ball now (for tests).
     bool IsSwept(const Rigidbody2D* rb) const;
     /// Moves the balls by `dt` as a step does, without the rest of the step (for benchmarks of
     /// the integrator alone); the contacts they meet are dropped.
     void SweepBallsOnly(float dt);
+    /// Debug builds: checks the module's records against each other, against Box2D's bodies
+    /// and fixtures and against the integrator's order of balls, and returns the first
+    /// inconsistency found ("" when all agree). Release builds check nothing and return "".
+    std::string Validate() const;
+    /// Debug builds: Validate() after every step, an inconsistency stopping the program with
+    /// its message (the physics tests turn this on).
+    bool validateEveryStep = false;
 
     // --- layers -------------------------------------------------------------------
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
@@ -153,6 +168,7 @@ private:
     void RigidbodyChanged(Rigidbody2D* rb);
     void RigidbodyMoved(Rigidbody2D* rb);
     void ForgetRigidbody(Rigidbody2D* rb);
+    void SetKeptSpeed(Rigidbody2D* rb, KeptSpeed* keeper, const Component* owner);
     PhysicsBody* EnsureBody(Rigidbody2D* rb);
     /// A Box2D body of `rb`'s settings in that pose and motion (made disabled).
     static b2BodyDef BodyDef(const Rigidbody2D& rb, b2Vec2 position, float angle, b2Vec2 velocity,
@@ -194,11 +210,29 @@ private:
     /// Puts a swept ball into play (the integrator's balls) or takes it out.
     void Unpark(PhysicsBody* rec);
     void Park(PhysicsBody* rec);
-    SweptBall& BallOf(PhysicsBody& rec);
-    const SweptBall& BallOf(const PhysicsBody& rec) const;
+    /// A ball's record wherever it is kept: in the integrator's arrays while it is in play,
+    /// parked in its PhysicsBody while it is out.
+    struct BallParts {
+        SweptBallHot& hot;
+        SweptBallCold& cold;
+    };
+    struct ConstBallParts {
+        const SweptBallHot& hot;
+        const SweptBallCold& cold;
+    };
+    BallParts BallOf(PhysicsBody& rec);
+    ConstBallParts BallOf(const PhysicsBody& rec) const;
+    /// After a change to a ball's force, spin or mass: the integrator learns what it waits for.
+    void BallChanged(PhysicsBody& rec);
     /// Keeps worldBodies_ in the order of bodies_.
     void AddWorldBody(PhysicsBody* rec);
     void RemoveWorldBody(PhysicsBody* rec);
+
+    // Speed keeping (PhysicsSpeeds.cpp).
+    /// The keeper's number (1 and up), given on first use.
+    uint32_t KeeperNumber(KeptSpeed* keeper);
+    /// Sets every kept body's velocity to its direction times its keeper's speed.
+    void KeepSpeeds();
 
     // The step.
     void Prepare();
@@ -240,6 +274,19 @@ private:
     std::vector<PairKey> ballTriggersNow_;
     std::vector<Collider*> rebuild_;  ///< child colliders to remake (room kept)
     std::unique_ptr<BallIntegrator> integrator_;
+    /// Speed keeping: the keepers by number - 1, how many bodies each keeps, their speeds in
+    /// this step, every kept body, and this step's odd members (room kept).
+    struct OddMember {
+        uint64_t order = 0;  ///< its owner's place in the scene's passes
+        Ref<Rigidbody2D> body;
+        Vector2 velocity{};
+    };
+    std::vector<KeptSpeed*> keepers_;
+    std::vector<size_t> keeperMembers_;
+    std::vector<float> keptSpeeds_;
+    std::vector<Rigidbody2D*> keptBodies_;
+    std::vector<uint32_t> oddMasks_;
+    std::vector<OddMember> odd_;
     uint32_t layerMasks_[32];
     bool scanned_ = false;
     bool integratorWasOn_ = true;

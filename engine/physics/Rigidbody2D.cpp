@@ -133,6 +133,16 @@ void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
     if (mode == ForceMode2D::Impulse) live_.velocity += force / std::max(mass_, 1e-4f);
 }
 
+void Rigidbody2D::SetKeptSpeed(KeptSpeed* keeper, const Component* owner) {
+    if (keeper == live_.keeper && owner == live_.keeperOwner) return;
+    if (PhysicsModule* m = live_.module ? live_.module : PhysicsModule::Current()) {
+        m->SetKeptSpeed(this, keeper, owner);
+    } else {
+        live_.keeper = keeper;
+        live_.keeperOwner = owner;
+    }
+}
+
 void Rigidbody2D::MovePosition(Vector2 p) {
     live_.hasMovePosition = true;
     live_.movePosition = p;

@@ -21,6 +21,8 @@
 // has no Box2D body then (body() is null): everything below works on it all the same.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -29,6 +31,7 @@ class b2Body;
 namespace engine {
 
 class PhysicsModule;
+class KeptSpeed;
 struct PhysicsBody;
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
@@ -78,6 +81,10 @@ public:
     void SetAngularVelocity(float degreesPerSecond);
     /// Pushes a dynamic body through its centre of mass; ignored by other body types.
     void AddForce(Vector2 force, ForceMode2D mode = ForceMode2D::Force);
+    /// Keeps the body's speed with `keeper` from the next step on (see KeptSpeed.h), for
+    /// `owner`, whose place in the scene's passes orders the odd cases; nullptr: none.
+    void SetKeptSpeed(KeptSpeed* keeper, const Component* owner);
+    KeptSpeed* keptSpeed() const { return live_.keeper; }
     /// Moves the body to `position` during the next step (by velocity, so it sweeps what lies
     /// between) and leaves it there at rest relative to its own velocity.
     void MovePosition(Vector2 position);
@@ -121,6 +128,10 @@ private:
         Vector2 movePosition{};
         bool hasMoveRotation = false;
         float moveRotation = 0;  ///< degrees
+        KeptSpeed* keeper = nullptr;
+        const Component* keeperOwner = nullptr;
+        uint32_t keeperNumber = 0;  ///< the keeper's number in the module (0: none)
+        bool kept = false;          ///< among the module's kept bodies
         Live() = default;
         Live(const Live&) : Live() {}
         Live& operator=(const Live&) { return *this; }

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/B2Convert.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsModule.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ void SweepField::Capture(PhysicsModule& module, int ballLayer, Vector2 drift) {
         if (!b->IsEnabled() || b->GetType() == b2_dynamicBody) continue;
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             if (f->IsSensor()) continue;
-            auto* col = reinterpret_cast<Collider*>(f->GetUserData().pointer);
+            Collider* col = physics_detail::ColliderOf(f);
             if (!col || !col->gameObject() || !col->isActiveAndEnabled()) continue;
             if (!module.LayersCollide(ballLayer, col->gameObject()->layer)) continue;
             Surface s;
@@ -35,7 +36,7 @@ void SweepField::Capture(PhysicsModule& module, int ballLayer, Vector2 drift) {
 }
 
 Vector2 SweepField::centre(int surface) const {
-    return FromB2(surfaces_[static_cast<size_t>(surface)].shape.centre);
+    return FromB2(at(surface).shape.centre);
 }
 
 void SweepField::RestoreAll() {

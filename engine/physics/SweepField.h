@@ -20,6 +20,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/physics/BallIntegrator.h"
+#include "engine/physics/PhysicsAssert.h"
 
 namespace engine {
 
@@ -43,16 +44,12 @@ public:
     void Capture(PhysicsModule& module, int ballLayer, Vector2 drift);
 
     int size() const { return static_cast<int>(surfaces_.size()); }
-    Collider* collider(int surface) const {
-        return surfaces_[static_cast<size_t>(surface)].collider;
-    }
+    Collider* collider(int surface) const { return at(surface).collider; }
     /// The surface's centre at capture (a circle's centre, a polygon's centroid).
     Vector2 centre(int surface) const;
     /// Leaves the surface out of later traces (or puts it back).
-    void SetRemoved(int surface, bool removed) {
-        surfaces_[static_cast<size_t>(surface)].removed = removed;
-    }
-    bool removed(int surface) const { return surfaces_[static_cast<size_t>(surface)].removed; }
+    void SetRemoved(int surface, bool removed) { at(surface).removed = removed; }
+    bool removed(int surface) const { return at(surface).removed; }
     /// Puts every removed surface back.
     void RestoreAll();
 
@@ -74,6 +71,16 @@ private:
     /// How far a trace looks ahead at once: long enough to pass the field in a few steps,
     /// short enough that the bounding-box test leaves out most surfaces.
     static constexpr float kChunkSeconds = 0.2f;
+
+    /// The surface numbered `surface`, which must be one of this capture's.
+    const Surface& at(int surface) const {
+        BS_PHYSICS_ASSERT(surface >= 0 && surface < size(), "a surface of this capture");
+        return surfaces_[static_cast<size_t>(surface)];
+    }
+    Surface& at(int surface) {
+        BS_PHYSICS_ASSERT(surface >= 0 && surface < size(), "a surface of this capture");
+        return surfaces_[static_cast<size_t>(surface)];
+    }
 
     std::vector<Surface> surfaces_;
     b2Vec2 drift_{0, 0};

@@ -60,7 +60,7 @@ struct LevelWorld {
     explicit LevelWorld(uint64_t seed = 1) {
         ResetSingletonsForTests();
         engine::Random::Seed(seed);
-        rt.AddModule<engine::PhysicsModule>();
+        rt.AddModule<engine::PhysicsModule>().validateEveryStep = true;
         QEventSingleton::Instance()->Init();
         events.Listen();
         gm = rt.scene().CreateObject("GameMain")->AddComponent<GameMain>();

@@ -6,6 +6,8 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -429,4 +431,67 @@ TEST(BallIntegratorSoakTest, FastBallsAmongTurningBlocksStayOutsideAndKeepTheirS
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(slow, 0);
     EXPECT_TRUE(Swept(w, balls[0]));
+}
+
+// The shortcuts (free flight and its packed pass, the shapes out of reach left unmeasured)
+// give the balls exactly what the full path gives them: two fields built alike, one with the
+// shortcuts off, step for step the same bits for every ball and the same contacts, among
+// descending and turning blocks, with fast, spinning and pushed balls.
+TEST(BallIntegratorSoakTest, ShortcutsGiveTheFullPathsBits) {
+    struct Field {
+        PhysicsWorld w;
+        std::vector<GameObject*> balls;
+        std::vector<ContactRecorder*> heard;
+        explicit Field(bool shortcut) {
+            w.physics.ballIntegrator().shortcuts = shortcut;
+            w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+            w.Walls();
+            const float stepX = 9.0f / 7.0f - 0.12f;
+            for (int col = 0; col < 7; col += 2) {
+                Vector2 c{-4.5f + 0.06f + stepX * 0.5f + static_cast<float>(col) * (stepX + 0.12f),
+                          5.0f};
+                GameObject* b = KinematicBlock(w, "Block", c, col % 3, stepX);
+                b->AddComponent<TransformMover>()->velocity = {0, -1.5f};
+                if (col % 3 == 2) b->AddComponent<Turner>()->degreesPerStep = 2.0f;
+            }
+            Random::Seed(11);
+            for (int i = 0; i < 60; ++i) {
+                float a = Random::Range(0.0f, 360.0f) * kDeg2Rad;
+                float speed = Random::Range(2.0f, 60.0f);
+                GameObject* b = w.Ball({Random::Range(-4.2f, 4.2f), Random::Range(-6.5f, 6.5f)},
+                                       {speed * std::cos(a), speed * std::sin(a)}, 0.08f);
+                if (i % 7 == 0) b->GetComponent<Rigidbody2D>()->SetAngularVelocity(90.0f);
+                heard.push_back(b->AddComponent<ContactRecorder>());
+                balls.push_back(b);
+            }
+        }
+    };
+    Field full(false), shortcut(true);
+    auto bits = [](Vector2 v) {
+        uint64_t out;
+        static_assert(sizeof out == sizeof v);
+        std::memcpy(&out, &v, sizeof out);
+        return out;
+    };
+    for (int step = 0; step < 400; ++step) {
+        if (step % 50 == 0)
+            for (Field* f : {&full, &shortcut})
+                f->balls[static_cast<size_t>(step / 50)]->GetComponent<Rigidbody2D>()->AddForce(
+                    {30.0f, -10.0f});
+        full.w.Step();
+        shortcut.w.Step();
+        for (size_t i = 0; i < full.balls.size(); ++i) {
+            const auto* a = full.balls[i]->GetComponent<Rigidbody2D>();
+            const auto* b = shortcut.balls[i]->GetComponent<Rigidbody2D>();
+            ASSERT_EQ(bits(a->position()), bits(b->position())) << "ball " << i << " step " << step;
+            ASSERT_EQ(bits(a->velocity()), bits(b->velocity())) << "ball " << i << " step " << step;
+            ASSERT_EQ(a->rotation(), b->rotation()) << "ball " << i << " step " << step;
+            ASSERT_EQ(full.heard[i]->collisions, shortcut.heard[i]->collisions) << "ball " << i;
+        }
+    }
+    EXPECT_EQ(full.w.physics.ballIntegrator().freeFlights(), 0u);
+    EXPECT_GT(shortcut.w.physics.ballIntegrator().freeFlights(), 400u * 60u / 4u);
+    size_t contacts = 0;
+    for (const ContactRecorder* r : full.heard) contacts += r->collisions.size();
+    EXPECT_GT(contacts, 100u);
 }

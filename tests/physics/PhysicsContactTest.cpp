@@ -185,3 +185,49 @@ TEST(PhysicsContactTest, BallsOnAnIgnoredLayerPairPassThroughEachOther) {
         EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(kBallLayer, 0) == false);
     }
 }
+
+namespace {
+
+/// Has no contact callback; notes what its neighbour had heard when its Start ran.
+class StartProbe : public Component {
+    BS_COMPONENT(StartProbe)
+public:
+    ContactRecorder* neighbour = nullptr;
+    int heardAtStart = -1;
+    void Start() override { heardAtStart = static_cast<int>(neighbour->collisions.size()); }
+};
+
+/// In its first FixedUpdate, gives its object a StartProbe and then a ContactRecorder: they
+/// join the scene during the fixed pass, so nothing starts them before the physics step.
+class ProbeAdder : public Component {
+    BS_COMPONENT(ProbeAdder)
+public:
+    StartProbe* probe = nullptr;
+    ContactRecorder* heard = nullptr;
+    void FixedUpdate() override {
+        if (probe) return;
+        probe = gameObject()->AddComponent<StartProbe>();
+        heard = gameObject()->AddComponent<ContactRecorder>();
+        probe->neighbour = heard;
+    }
+};
+
+}  // namespace
+
+// Contacts go only to the components whose class has the callback, but a component still
+// waiting for its Start gets it at its object's first contact, in its place among the others,
+// before that frame's Update would run it.
+TEST(PhysicsContactTest, FirstContactStartsEveryWaitingComponentInOrder) {
+    PhysicsWorld w;
+    w.Box("Block", {0, 0.3f}, {1, 0.2f}, kSurfaceLayer, "Block");
+    GameObject* ball = w.Ball({0, 0}, {0, 25});  // touches the block within the first step
+    auto* adder = ball->AddComponent<ProbeAdder>();
+    w.Step();
+    StartProbe* probe = adder->probe;
+    ContactRecorder* heard = adder->heard;
+    ASSERT_TRUE(probe && heard);
+    ASSERT_EQ(heard->collisions, std::vector<std::string>{"Block"});
+    EXPECT_EQ(probe->heardAtStart, 0);  // started by the contact, before the recorder heard it
+    EXPECT_FALSE(probe->Overrides().collisionEnter);
+    EXPECT_TRUE(heard->Overrides().collisionEnter);
+}

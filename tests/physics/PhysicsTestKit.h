@@ -69,6 +69,9 @@ struct PhysicsWorld {
     Runtime rt;
     PhysicsModule& physics = rt.AddModule<PhysicsModule>();
 
+    /// Debug builds check the module's records after every step of every physics test.
+    PhysicsWorld() { physics.validateEveryStep = true; }
+
     /// One fixed step per frame.
     void Step(int steps = 1) { rt.Advance(steps, 50.0); }
 

@@ -8,7 +8,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/core/Random.h"
+#include "engine/physics/KeptSpeed.h"
 #include "tests/physics/PhysicsTestKit.h"
 
 using namespace engine;
@@ -216,4 +219,112 @@ TEST(SweptBallTest, ItsRigidbodyDestroyedAloneLeavesTheCircleStanding) {
         w.Step(3);
         EXPECT_EQ(ball->transform().position(), at) << integrator;
     }
+}
+
+// A body destroyed before the balls gives its place to the last record, a ball in play: the
+// integrator's order follows (the records are checked against it after every step) and every
+// ball goes on flying and bouncing where it is.
+TEST(SweptBallTest, ABodyDestroyedBeforeTheBallsLeavesThemInOrder) {
+    PhysicsWorld w;
+    w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+    w.Walls();
+    GameObject* crate = w.Box("Crate", {3, 3}, {0.5f, 0.5f});
+    w.Step();  // the walls and the crate take the first places
+    GameObject* first = w.Ball({-1, 0}, {0, 10});
+    GameObject* last = w.Ball({1, 0}, {0, -10});
+    w.Step();
+    ASSERT_TRUE(Swept(w, first) && Swept(w, last));
+    w.rt.scene().Destroy(crate);
+    w.Step();
+    EXPECT_EQ(w.physics.Validate(), "");
+    const Vector2 lastAt = last->transform().position();
+    w.Step();
+    EXPECT_NEAR(last->transform().position().y, lastAt.y - 0.2f, 1e-4f);
+    // Both balls bounce off the walls at their ends and come back.
+    w.Step(100);
+    EXPECT_EQ(w.physics.Validate(), "");
+    for (GameObject* ball : {first, last}) {
+        const Vector2 p = ball->transform().position();
+        EXPECT_LT(std::fabs(p.y), 7.1f) << ball->transform().position().x;
+    }
+}
+
+namespace {
+
+/// Keeps a speed; turns every odd member straight up and notes whose it was.
+class UpKeeper : public KeptSpeed {
+public:
+    float speed = 10.0f;
+    std::vector<std::string> odd;
+    float Speed() override { return speed; }
+    void Odd(Rigidbody2D& body, Vector2& v) override {
+        odd.push_back(body.gameObject()->name);
+        v = {0.0f, speed};
+    }
+};
+
+}  // namespace
+
+// A kept speed holds every member's speed before the step moves it, balls in play and bodies
+// not built yet alike; the odd members (exactly horizontal here) go to the keeper in the order
+// of the components that registered them, not in the order of the balls.
+TEST(SweptBallTest, AKeptSpeedHoldsItsMembersAndHandsOverTheOddOnesInTheirOwnersOrder) {
+    PhysicsWorld w;
+    w.physics.IgnoreLayerCollision(kBallLayer, kBallLayer);
+    w.Walls();
+    UpKeeper keeper;
+    GameObject* a = w.Ball({-2, 0}, {3, 4});
+    GameObject* b = w.Ball({0, 0}, {5, 0});
+    GameObject* c = w.Ball({2, 0}, {-1, 0});
+    a->name = "a";
+    b->name = "b";
+    c->name = "c";
+    w.Step();  // all three in play
+    const Component* ownerOfC = c->AddComponent<ContactRecorder>();
+    const Component* ownerOfB = b->AddComponent<ContactRecorder>();
+    auto* ra = a->GetComponent<Rigidbody2D>();
+    ra->SetKeptSpeed(&keeper, ra);
+    b->GetComponent<Rigidbody2D>()->SetKeptSpeed(&keeper, ownerOfB);
+    c->GetComponent<Rigidbody2D>()->SetKeptSpeed(&keeper, ownerOfC);
+    // More members, in flight in every direction: the pass gives each exactly what Vector2's
+    // own Normalized() * speed gives.
+    Random::Seed(5);
+    std::vector<Rigidbody2D*> more;
+    for (int i = 0; i < 37; ++i) {
+        const float angle = Random::Range(0.0f, 360.0f);
+        GameObject* go = w.Ball({Random::Range(-3.0f, 3.0f), Random::Range(-5.0f, 5.0f)},
+                                Vector2{Random::Range(0.5f, 30.0f), 0}.Rotated(angle));
+        more.push_back(go->GetComponent<Rigidbody2D>());
+    }
+    w.Step();
+    std::vector<Vector2> before;
+    for (Rigidbody2D* rb : more) {
+        rb->SetKeptSpeed(&keeper, rb);
+        before.push_back(rb->velocity());
+    }
+    w.Step();
+    EXPECT_EQ(keeper.odd, (std::vector<std::string>{"c", "b"}));
+    EXPECT_EQ(ra->velocity(), Vector2(3, 4).Normalized() * 10.0f);
+    for (size_t i = 0; i < more.size(); ++i)
+        EXPECT_EQ(more[i]->velocity(), before[i].Normalized() * 10.0f) << i;
+    EXPECT_EQ(b->GetComponent<Rigidbody2D>()->velocity(), (Vector2{0, 10}));
+    EXPECT_EQ(c->GetComponent<Rigidbody2D>()->velocity(), (Vector2{0, 10}));
+
+    // A body made this step, kept before it is built; a member let go keeps its velocity.
+    keeper.odd.clear();
+    keeper.speed = 20.0f;
+    GameObject* d = w.Ball({1, -3}, {0, -1});
+    auto* rd = d->GetComponent<Rigidbody2D>();
+    rd->SetKeptSpeed(&keeper, rd);
+    ra->SetKeptSpeed(nullptr, nullptr);
+    w.Step();
+    EXPECT_TRUE(keeper.odd.empty());
+    EXPECT_EQ(rd->velocity(), (Vector2{0, -20}));
+    EXPECT_NEAR(ra->velocity().Magnitude(), 10.0f, 1e-5f);
+    EXPECT_NEAR(b->GetComponent<Rigidbody2D>()->velocity().y, 20.0f, 1e-5f);
+    // A destroyed member leaves its keeper (the records are checked after every step).
+    w.rt.scene().Destroy(b);
+    w.Step(2);
+    EXPECT_EQ(w.physics.Validate(), "");
+    EXPECT_EQ(rd->velocity(), (Vector2{0, -20}));
 }

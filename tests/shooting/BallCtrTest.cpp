@@ -63,7 +63,7 @@ TEST_F(BallTest, ExactlyHorizontalFlightTurnsClockwiseByOneToNineDegrees) {
         for (int seed = 0; seed < 20; ++seed) {
             Random::Seed(static_cast<uint64_t>(seed));
             BallCtr* ball = f.MakeBall({0, 0}, c.v);
-            ball->FixedUpdate();
+            f.rt.Advance(1, 50.0);  // one fixed step: its speed is kept before the world moves
             Vector2 v = ball->rigi->velocity();
             EXPECT_NEAR(v.Magnitude(), 12.5f, 1e-4f);
             // Clockwise: a ball moving right dips, a ball moving left rises.
@@ -77,7 +77,7 @@ TEST_F(BallTest, ExactlyHorizontalFlightTurnsClockwiseByOneToNineDegrees) {
     }
     // Barely off horizontal is left alone.
     BallCtr* ball = f.MakeBall({0, 0}, {5.0f, 0.01f});
-    ball->FixedUpdate();
+    f.rt.Advance(1, 50.0);
     EXPECT_NEAR(DegreesOf(ball->rigi->velocity()), DegreesOf({5.0f, 0.01f}), 1e-4f);
     EXPECT_NEAR(ball->rigi->velocity().Magnitude(), 12.5f, 1e-4f);
 }

@@ -34,7 +34,8 @@ public:
     Field() {
         ResetSingletonsForTests();
         rt.AddModule<engine::InputModule>();
-        rt.AddModule<engine::PhysicsModule>();
+        // Debug builds check the module's records after every step.
+        rt.AddModule<engine::PhysicsModule>().validateEveryStep = true;
         // As the app does: a module made on first use inside a frame would be added while the
         // runtime walks its modules.
         engine::TweenModule::Of(rt);
