@@ -7,6 +7,7 @@
 // run), and one rendered frame of the field with the software renderer at 540 x 960. The
 // game's step runs with the balls in the swept integrator (the default) and in Box2D's
 // solver, counts the heap allocations of a step, and gives the time per ball.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -214,19 +215,16 @@ void BM_BareBox2DStep(benchmark::State& state) {
     state.counters["perBall"] = PerBall(state);
 }
 
+/// range(0) balls; range(1) 1: pictures kept at their size (the default), 0: scaled on every
+/// copy.
 void BM_RenderFrameOfTheField(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
     Runtime rt;
-    rt.AddModule<InputModule>();
-    rt.AddModule<PhysicsModule>();
-    TweenModule::Of(rt);
-    RenderOptions ro;
-    ro.headless = true;
-    ro.width = 540;
-    ro.height = 960;
-    RenderModule& render = rt.AddModule<RenderModule>(ro);
-    BuildGameField(rt);
-    for (auto _ : state) render.Draw(rt);  // headless, Render itself draws nothing
+    RenderModule& render =
+        BuildDrawnField(rt, static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        render.Draw(rt);  // headless, Render itself draws nothing
+        SDL_RenderFlush(render.sdlRenderer());
+    }
     ResetSingletonsForTests();
 }
 
@@ -261,4 +259,9 @@ BENCHMARK(BM_FreeFlightFloor)
     ->Arg(5000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrameOfTheField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameOfTheField)
+    ->ArgNames({"balls", "atSize"})
+    ->Args({150, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);

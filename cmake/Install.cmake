@@ -65,7 +65,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 if(NOT CPACK_DEBIAN_PACKAGE_MAINTAINER)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Ballstream developers")
 endif()
-# The libraries come from dpkg-shlibdeps; the font is opened through fontconfig at run time.
+# The linked libraries come from dpkg-shlibdeps; the font is opened through fontconfig, and
+# SDL_mixer and libcurl by their sonames (engine/platform/SharedLibrary.h), at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, libsdl2-mixer-2.0-0, libcurl4")
 include(CPack)

@@ -3,11 +3,15 @@
 
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/InputModule.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/res/Resources.h"
+#include "engine/tween/TweenModule.h"
 #include "framework/EventName.h"
 #include "framework/QEventSingleton.h"
 #include "framework/Singleton.h"
@@ -119,6 +123,21 @@ void BuildGameField(Runtime& rt, int balls) {
         bat->transform().SetLocalRotation(std::sin(static_cast<float>(i) * 0.07f) * 70.0f);
         rt.Frame(0.02);
     }
+}
+
+RenderModule& BuildDrawnField(Runtime& rt, int balls, bool picturesAtSize) {
+    Log::SetConsoleEnabled(false);
+    rt.AddModule<InputModule>();
+    rt.AddModule<PhysicsModule>();
+    TweenModule::Of(rt);
+    RenderOptions ro;
+    ro.headless = true;
+    ro.width = 540;
+    ro.height = 960;
+    ro.picturesAtSize = picturesAtSize;
+    RenderModule& render = rt.AddModule<RenderModule>(ro);
+    BuildGameField(rt, balls);
+    return render;
 }
 
 }  // namespace benchfield

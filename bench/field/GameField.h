@@ -6,6 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/RenderModule.h"
 #include "game/GameMain.h"
 
 namespace benchfield {
@@ -22,5 +23,10 @@ engine::Vector2 BlockCentre(int row, int col);
 /// stream to `balls` balls. Up to kBalls the launcher's pool lends them while the launcher
 /// fans out; beyond it, a benchmark-only scene places and pushes them directly.
 void BuildGameField(engine::Runtime& rt, int balls = kBalls);
+
+/// The field of `balls` balls in `rt` (a fresh runtime) with the modules it needs and a
+/// headless software renderer at 540 x 960 (pictures kept at their size unless `picturesAtSize` is
+/// false); the renderer, for drawing frames of it.
+engine::RenderModule& BuildDrawnField(engine::Runtime& rt, int balls, bool picturesAtSize = true);
 
 }  // namespace benchfield

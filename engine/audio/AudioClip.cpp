@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/res/AssetPaths.h"
 
@@ -29,9 +30,9 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view resourcePath) {
     }
     Mix_Chunk* chunk = nullptr;
     if (AudioDevice::Open()) {
-        chunk = Mix_LoadWAV(file->c_str());
+        chunk = mixer::Get()->LoadWAV_RW(SDL_RWFromFile(file->c_str(), "rb"), 1);
         if (!chunk) {
-            Log::Warning("Audio: cannot decode " + *file + ": " + Mix_GetError());
+            Log::Warning("Audio: cannot decode " + *file + ": " + SDL_GetError());
             return nullptr;
         }
     }
@@ -47,7 +48,8 @@ void AudioClip::ClearCache() {
 AudioClip::AudioClip(std::string path, Mix_Chunk* chunk) : path_(std::move(path)), chunk_(chunk) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (chunk_ && Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+    // A chunk exists only once the device opened, which loaded the mixer.
+    if (chunk_ && mixer::Get()->QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
         const double bytesPerFrame = static_cast<double>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
         length_ = static_cast<float>(chunk_->alen / bytesPerFrame / freq);
     }
@@ -55,7 +57,7 @@ AudioClip::AudioClip(std::string path, Mix_Chunk* chunk) : path_(std::move(path)
 
 AudioClip::~AudioClip() {
     // Mix_FreeChunk halts any voice still playing these samples first.
-    if (chunk_) Mix_FreeChunk(chunk_);
+    if (chunk_) mixer::Get()->FreeChunk(chunk_);
 }
 
 std::string AudioClip::name() const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -35,9 +36,9 @@ std::vector<AudioPlayCapture*>& Captures() {
 // Enough voices for a stream of overlapping hit sounds; a request beyond them is dropped.
 constexpr int kVoices = 32;
 
-bool TryOpen() {
+bool TryOpen(const mixer::Functions& mix) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -49,13 +50,21 @@ bool TryOpen() {
 bool AudioDevice::Open() {
     DeviceState& s = State();
     if (s.open) return true;
-    bool ok = TryOpen();
+    const mixer::Functions* mix = mixer::Get();
+    if (!mix) {
+        if (!s.failureLogged) {
+            s.failureLogged = true;
+            Log::Error("Audio: SDL_mixer cannot be loaded; the game runs silently");
+        }
+        return false;
+    }
+    bool ok = TryOpen(*mix);
     if (!ok) {
         // SDL picks ALSA on a machine without a sound card and fails there; the dummy driver
         // consumes the mix in real time without output, so the game runs the same, silently.
         std::string why = SDL_GetError();
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        ok = TryOpen();
+        ok = TryOpen(*mix);
         if (ok && !s.fallbackLogged) {
             s.fallbackLogged = true;
             Log::Warning("Audio: no sound device (" + why +
@@ -69,7 +78,7 @@ bool AudioDevice::Open() {
         }
         return false;
     }
-    Mix_AllocateChannels(kVoices);
+    mix->AllocateChannels(kVoices);
     s.channelTicket.assign(kVoices, 0);
     const char* name = SDL_GetCurrentAudioDriver();
     s.driver = name ? name : "";
@@ -80,8 +89,9 @@ bool AudioDevice::Open() {
 void AudioDevice::Close() {
     DeviceState& s = State();
     if (!s.open) return;
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    const mixer::Functions* mix = mixer::Get();  // open: it was loaded
+    mix->HaltChannel(-1);
+    mix->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.open = false;
     s.driver.clear();
@@ -116,10 +126,11 @@ AudioVoice AudioDevice::StartVoice(const AudioClip& clip, int loops, float volum
     if (!s.open && clip.chunk()) Open();
     if (!s.open || !clip.chunk()) return {};
     // Set the volume before the voice sounds: pick the channel first, then play on it.
-    int channel = Mix_GroupAvailable(-1);
+    const mixer::Functions* mix = mixer::Get();
+    int channel = mix->GroupAvailable(-1);
     if (channel < 0) return {};
-    Mix_Volume(channel, MixVolume(volume));
-    channel = Mix_PlayChannel(channel, clip.chunk(), loops);
+    mix->Volume(channel, MixVolume(volume));
+    channel = mix->PlayChannelTimed(channel, clip.chunk(), loops, -1);
     if (channel < 0 || channel >= static_cast<int>(s.channelTicket.size())) return {};
     uint64_t ticket = s.nextTicket++;
     s.channelTicket[static_cast<size_t>(channel)] = ticket;
@@ -134,15 +145,15 @@ static bool Owns(const AudioVoice& voice) {
 }
 
 bool AudioDevice::IsPlaying(const AudioVoice& voice) {
-    return Owns(voice) && Mix_Playing(voice.channel) != 0;
+    return Owns(voice) && mixer::Get()->Playing(voice.channel) != 0;
 }
 
 void AudioDevice::Halt(const AudioVoice& voice) {
-    if (Owns(voice)) Mix_HaltChannel(voice.channel);
+    if (Owns(voice)) mixer::Get()->HaltChannel(voice.channel);
 }
 
 void AudioDevice::SetVolume(const AudioVoice& voice, float volume) {
-    if (Owns(voice)) Mix_Volume(voice.channel, MixVolume(volume));
+    if (Owns(voice)) mixer::Get()->Volume(voice.channel, MixVolume(volume));
 }
 
 AudioPlayCapture::AudioPlayCapture() {

@@ -12,6 +12,7 @@
 //  - Template objects (prefabs loaded as resources) get no callbacks at all.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +121,9 @@ private:
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;
+    /// The scene's type indexes it is in, one bit each (Scene::Is). Beside the enabled flag:
+    /// walks over many components read both.
+    uint64_t typeMask_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -8,12 +8,20 @@
 
 namespace engine {
 
+GameObjectTag& GameObjectTag::operator=(std::string value) {
+    if (value == value_) return *this;
+    value_ = std::move(value);
+    if (Scene* scene = owner_->scene_) scene->Touch(owner_, false);
+    return *this;
+}
+
 GameObject::GameObject(std::string n) : name(std::move(n)), transform_(this) {}
 
 GameObject::~GameObject() {
     // Children first, then own components; the scene has already delivered callbacks.
     ownedChildren_.clear();
     components_.clear();
+    componentTypes_.clear();
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -106,6 +114,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    componentTypes_.push_back(0);  // the scene sets it as it indexes the component
     if (scene_) {
         scene_->Register(c);
         if (activeInHierarchy()) {

@@ -3,6 +3,7 @@
 // belongs to no scene is a template (a prefab loaded as a resource) and gets no callbacks.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,27 @@ class Scene;
 class Scheduler;
 class CloneMap;
 
+/// An object's tag. It reads as a string; assigning one tells the object's scene, whose cached
+/// answers may depend on tags (the camera tagged "MainCamera" is the main camera).
+class GameObjectTag {
+public:
+    explicit GameObjectTag(GameObject* owner) : owner_(owner) {}
+    GameObjectTag(const GameObjectTag&) = delete;
+    /// Takes the other tag's text; the owner stays.
+    GameObjectTag& operator=(const GameObjectTag& other) { return *this = other.value_; }
+    GameObjectTag& operator=(std::string value);
+    GameObjectTag& operator=(const char* value) { return *this = std::string(value); }
+
+    const std::string& str() const { return value_; }
+    operator const std::string&() const { return value_; }
+    bool operator==(std::string_view other) const { return value_ == other; }
+    bool operator==(const GameObjectTag& other) const { return value_ == other.value_; }
+
+private:
+    std::string value_ = "Untagged";
+    GameObject* owner_;
+};
+
 class GameObject : public Object {
 public:
     /// A template object outside any scene. Scene::CreateObject makes live ones.
@@ -28,7 +50,7 @@ public:
     ~GameObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    GameObjectTag tag{this};
     int layer = 0;
 
     Transform& transform() { return transform_; }
@@ -43,7 +65,7 @@ public:
     /// to the components whose effective state changes, and ends the routines of those that
     /// become inactive.
     void SetActive(bool active);
-    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool CompareTag(std::string_view t) const { return tag.str() == t; }
     bool isPendingDestroy() const { return pendingDestroy_; }
     /// Its destruction has begun: callbacks are being delivered to its tree.
     bool isBeingDestroyed() const { return dying_; }
@@ -97,6 +119,10 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// For each of components(), by the same index, its type bits in the scene's type indexes
+    /// (Scene::TypeBit; 0 outside a scene): walks over many objects read these instead of
+    /// reaching every component.
+    const std::vector<uint64_t>& componentTypeBits() const { return componentTypes_; }
 
     GameObject* parentObject() const {
         return transform_.parent() ? transform_.parent()->gameObject() : nullptr;
@@ -116,6 +142,7 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    friend class GameObjectTag;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !active_) return;
@@ -140,6 +167,7 @@ private:
 
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<uint64_t> componentTypes_;  ///< see componentTypeBits (kept by the Scene)
     std::vector<std::unique_ptr<GameObject>> ownedChildren_;  ///< ownership; order is in transform_
     Scene* scene_ = nullptr;
     bool active_ = true;

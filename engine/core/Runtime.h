@@ -14,6 +14,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeSlot.h"
 
 namespace engine {
 
@@ -59,12 +60,22 @@ public:
         modules_.push_back(std::move(m));
         return ref;
     }
-    /// The first module of class M, or nullptr.
+    /// The first module of class M, or nullptr. Asked for many times a frame (the input
+    /// accessors): the answer is kept while the list of modules stays as it is.
     template <class M>
     M* GetModule() const {
-        for (const auto& m : modules_)
-            if (auto* t = dynamic_cast<M*>(m.get())) return t;
-        return nullptr;
+        const size_t slot = static_cast<size_t>(TypeSlot<Module, M>());
+        if (slot >= moduleCache_.size()) moduleCache_.resize(slot + 1);
+        ModuleCacheEntry& entry = moduleCache_[slot];
+        if (entry.modules != modules_.size()) {
+            entry = {modules_.size(), nullptr};
+            for (const auto& m : modules_)
+                if (auto* t = dynamic_cast<M*>(m.get())) {
+                    entry.module = t;
+                    break;
+                }
+        }
+        return static_cast<M*>(entry.module);
     }
 
     /// Runs one whole frame that lasted `realSeconds` of real time.
@@ -89,6 +100,11 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<Module>> modules_;
+    struct ModuleCacheEntry {
+        size_t modules = static_cast<size_t>(-1);  ///< modules_.size() when it was looked up
+        Module* module = nullptr;
+    };
+    mutable std::vector<ModuleCacheEntry> moduleCache_;  ///< by type slot
     double fixedAccumulator_ = 0.0;
     bool quitRequested_ = false;
     int vibrations_ = 0;

@@ -2,12 +2,22 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
+
+namespace {
+uint64_t NextSceneSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+}  // namespace
+
+Scene::Scene() : serial_(NextSceneSerial()) {}
 
 Scene::~Scene() {
     DestroyAll();
@@ -37,15 +47,100 @@ void Scene::Register(Component* c) {
     components_.push_back(c);
     c->passOrder_ = nextPassOrder_++;
     c->overrides_ = c->Overrides();
+    IndexJoin(c);
     RefreshPasses(c);
 }
 
 void Scene::Unregister(Component* c) {
     if (c->registryIndex_ < 0) return;
+    IndexLeave(c);
     components_[static_cast<size_t>(c->registryIndex_)] = nullptr;
     c->registryIndex_ = -1;
     componentsDirty_ = true;
     RefreshPasses(c);
+}
+
+// --- the type indexes --------------------------------------------------------------------
+
+const Scene::TypeIndex& Scene::BuildTypeIndex(size_t slot,
+                                              bool (*matches)(const Component*)) const {
+    if (typeIndexes_.size() <= slot) typeIndexes_.resize(slot + 1);
+    auto index = std::make_unique<TypeIndex>();
+    index->matches = matches;
+    index->bit = slot < 64 ? uint64_t{1} << slot : 0;
+    for (Component* c : components_)
+        if (c && matches(c)) {
+            index->entries.push_back({c->passOrder_, c});
+            c->typeMask_ |= index->bit;
+            CopyTypeBits(c);
+        }
+    typeIndexes_[slot] = std::move(index);
+    return *typeIndexes_[slot];
+}
+
+void Scene::IndexJoin(Component* c) {
+    // A newcomer has the newest order: it goes at the end of each of its indexes.
+    for (auto& index : typeIndexes_)
+        if (index && index->matches(c)) {
+            index->entries.push_back({c->passOrder_, c});
+            c->typeMask_ |= index->bit;
+            ++index->version;
+        }
+    CopyTypeBits(c);
+    ++untypedVersion_;
+}
+
+void Scene::IndexLeave(Component* c) {
+    for (auto& index : typeIndexes_) {
+        if (!index || (index->bit && !(c->typeMask_ & index->bit))) continue;
+        auto it =
+            std::lower_bound(index->entries.begin(), index->entries.end(), c->passOrder_,
+                             [](const TypeEntry& e, uint64_t order) { return e.order < order; });
+        if (it == index->entries.end() || it->component != c) continue;
+        it->component = nullptr;
+        ++index->holes;
+        ++index->version;
+        typeIndexHoles_ = true;
+    }
+    c->typeMask_ = 0;
+    CopyTypeBits(c);
+    ++untypedVersion_;
+}
+
+void Scene::CopyTypeBits(const Component* c) {
+    GameObject* go = c->gameObject_;
+    if (!go) return;
+    const auto& comps = go->components_;
+    for (size_t i = 0; i < comps.size() && i < go->componentTypes_.size(); ++i)
+        if (comps[i].get() == c) {
+            go->componentTypes_[i] = c->typeMask_;
+            return;
+        }
+}
+
+void Scene::TouchIndexes(const Component* c) {
+    for (uint64_t m = c->typeMask_; m; m &= m - 1)
+        ++typeIndexes_[static_cast<size_t>(std::countr_zero(m))]->version;
+    ++untypedVersion_;
+}
+
+void Scene::Touch(GameObject* go, bool subtree) {
+    if (!go || go->scene_ != this) return;
+    for (const auto& c : go->components_) TouchIndexes(c.get());
+    if (subtree)
+        for (Transform* child : go->transform().children()) Touch(child->gameObject(), true);
+}
+
+void Scene::CompactTypeIndexes() {
+    if (!typeIndexHoles_) return;
+    typeIndexHoles_ = false;
+    for (auto& index : typeIndexes_) {
+        if (!index || index->holes == 0) continue;
+        auto& e = index->entries;
+        e.erase(std::remove_if(e.begin(), e.end(), [](const TypeEntry& x) { return !x.component; }),
+                e.end());
+        index->holes = 0;
+    }
 }
 
 std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* go) {
@@ -104,7 +199,10 @@ void Scene::Destroy(Object* target, float delay) {
             Log::Error("Destroy: " + go->name + " is not in the scene");
             return;
         }
-        if (delay <= 0.0f) go->pendingDestroy_ = true;
+        if (delay <= 0.0f && !go->pendingDestroy_) {
+            go->pendingDestroy_ = true;
+            Touch(go, true);  // the lookups no longer see it (or its tree)
+        }
     }
     double now = Runtime::CurrentOrNull() ? Runtime::Current().time().time : 0.0;
     pending_.push_back({Ref<Object>(target), target, now + std::max(0.0f, delay)});
@@ -120,6 +218,7 @@ void Scene::DestroyNow(GameObject* go) {
         // Asked for from a callback of another destruction: run once that one is over, so
         // that neither walks objects the other has freed.
         go->pendingDestroy_ = true;
+        Touch(go, true);
         destroyAfter_.push_back(Ref<Object>(go));
         return;
     }
@@ -163,6 +262,7 @@ void Scene::DestroyTree(GameObject* go) {
         for (GameObject* o : objects) {
             o->dying_ = true;
             o->pendingDestroy_ = true;
+            Touch(o, false);
         }
         for (GameObject* o : objects)
             for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -243,6 +343,7 @@ void Scene::DestroyComponentNow(Component* c) {
     for (auto it = v.begin(); it != v.end(); ++it)
         if (it->get() == c) {
             std::unique_ptr<Component> dead = std::move(*it);
+            go->componentTypes_.erase(go->componentTypes_.begin() + (it - v.begin()));
             v.erase(it);
             break;
         }
@@ -275,6 +376,7 @@ void Scene::FlushDestroyed(double gameTime) {
             }
         components_.resize(w);
     }
+    CompactTypeIndexes();
 }
 
 void Scene::UnloadNonPersistent() {
@@ -345,6 +447,7 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) con
 // --- the passes ------------------------------------------------------------------------
 
 void Scene::RefreshPasses(Component* c) {
+    TouchIndexes(c);  // enabling, activation or registration: its liveness may have changed
     const bool live = c->registryIndex_ >= 0 && c->isActiveAndEnabled();
     const bool fixed = live && (c->overrides_.fixedUpdate || !c->started_);
     const bool update = live && (c->overrides_.update || !c->started_);
@@ -383,8 +486,10 @@ void Scene::JoinPass(PassList& list, Component* c) {
     }
     const ptrdiff_t at = it - list.entries.begin();
     list.entries.insert(it, PassList::Entry{c->passOrder_, c});
-    // Joining at or before the running pass's place: the pass stays on its own member.
-    if (list.cursor >= 0 && at <= list.cursor) ++list.cursor;
+    // Joining at or before a running pass's place: every pass, the ones an inner pass runs
+    // inside too, stays on its own member.
+    for (PassList::Cursor* k = list.cursors; k; k = k->outer)
+        if (at <= k->at) ++k->at;
 }
 
 void Scene::LeavePass(PassList& list, Component* c) {
@@ -395,7 +500,7 @@ void Scene::LeavePass(PassList& list, Component* c) {
 }
 
 void Scene::RunPass(PassList& list, void (Component::*callback)()) {
-    if (list.depth == 0 && list.holes > 0) {
+    if (!list.cursors && list.holes > 0) {
         list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
                                           [](const PassList::Entry& e) { return !e.component; }),
                            list.entries.end());
@@ -403,21 +508,22 @@ void Scene::RunPass(PassList& list, void (Component::*callback)()) {
     }
     // Components that join the scene during the pass are called from the next one on.
     const uint64_t limit = nextPassOrder_;
-    const ptrdiff_t outer = list.cursor;
-    ++list.depth;
-    for (list.cursor = 0; list.cursor < static_cast<ptrdiff_t>(list.entries.size());
-         ++list.cursor) {
-        const PassList::Entry e = list.entries[static_cast<size_t>(list.cursor)];
+    PassList::Cursor cursor{0, list.cursors};
+    list.cursors = &cursor;
+    struct Leave {  // the list never keeps a cursor of a pass that is over, however it ended
+        PassList& list;
+        ~Leave() { list.cursors = list.cursors->outer; }
+    } leave{list};
+    for (; cursor.at < static_cast<ptrdiff_t>(list.entries.size()); ++cursor.at) {
+        const PassList::Entry e = list.entries[static_cast<size_t>(cursor.at)];
         if (e.order >= limit) break;
         Component* c = e.component;
         if (!c) continue;
         c->EnsureStarted();
         // Start may have deactivated or destroyed it, or it needs no more of this pass.
-        if (list.entries[static_cast<size_t>(list.cursor)].component != c) continue;
+        if (list.entries[static_cast<size_t>(cursor.at)].component != c) continue;
         (c->*callback)();
     }
-    --list.depth;
-    list.cursor = outer;
 }
 
 void Scene::RunFixedUpdate() {

@@ -225,6 +225,8 @@ void Transform::SetSiblingIndex(int index) {
     list->erase(it);
     index = std::clamp(index, 0, static_cast<int>(list->size()));
     list->insert(list->begin() + index, this);
+    // The scene order of everything below it changed (the canvases' draw order follows it).
+    if (Scene* scene = gameObject_->scene()) scene->Touch(gameObject_, true);
 }
 
 void Transform::SetAsLastSibling() {
@@ -307,6 +309,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     // Its pose before the move was in the old parent's space: nothing to draw between.
     stepMoved_ = 0;
+    scene->Touch(go, true);  // a new place: its tree's parents and scene order changed
     go->OnHierarchyActiveMaybeChanged(wasActive);
 }
 

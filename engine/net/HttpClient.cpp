@@ -9,9 +9,7 @@
 #include "engine/net/HttpRequestState.h"
 
 #ifndef __EMSCRIPTEN__
-#include <curl/curl.h>
-
-#include <mutex>
+#include "engine/net/CurlLibrary.h"
 #endif
 
 namespace engine {
@@ -27,11 +25,6 @@ bool detail::IsHttpUrl(const std::string& url) {
 
 #ifndef __EMSCRIPTEN__
 namespace {
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* s = static_cast<HttpRequestState*>(user);
@@ -79,14 +72,13 @@ void HttpRequest::Cancel() {
 #ifndef __EMSCRIPTEN__
 // --- HttpClient over libcurl --------------------------------------------------------------
 
-HttpClient::HttpClient(HttpOptions options) : options_(options) {
-    GlobalInit();
-    multi_ = curl_multi_init();
-}
+// libcurl is loaded by the first transfer (engine/net/CurlLibrary.h): a game that never asks
+// the network never loads it.
+HttpClient::HttpClient(HttpOptions options) : options_(options) {}
 
 HttpClient::~HttpClient() {
     while (!inFlight_.empty()) Abandon(*inFlight_.back(), "cancelled");
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) curl::Get()->multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 HttpRequest HttpClient::Start(const std::string& url) {
@@ -100,33 +92,36 @@ HttpRequest HttpClient::Start(const std::string& url) {
         return HttpRequest(state);
     };
     if (!detail::IsHttpUrl(url)) return fail("only http and https URLs are accepted");
-    CURL* easy = curl_easy_init();
+    const curl::Functions* api = curl::Get();
+    if (!api) return fail("libcurl cannot be loaded");
+    if (!multi_) multi_ = api->multi_init();
+    CURL* easy = api->easy_init();
     if (!easy || !multi_) {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) api->easy_cleanup(easy);
         return fail("cannot create a transfer");
     }
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    api->easy_setopt(easy, CURLOPT_URL, url.c_str());
+    api->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500  // 7.85: the string form replaced the bit mask
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    api->easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL,
+    api->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    api->easy_setopt(easy, CURLOPT_NOSIGNAL,
                      1L);  // timeouts without SIGALRM: we are not alone in the process
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+    api->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
+    api->easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
+    api->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(options_.maxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Ballstream");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
+    api->easy_setopt(easy, CURLOPT_USERAGENT, "Ballstream");
+    api->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+    api->easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
     static_assert(sizeof(state->errorBuffer) >= CURL_ERROR_SIZE);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, state.get());
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
-        curl_easy_cleanup(easy);
+    api->easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
+    api->easy_setopt(easy, CURLOPT_PRIVATE, state.get());
+    if (api->multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        api->easy_cleanup(easy);
         return fail("cannot start the transfer");
     }
     state->transfer = easy;
@@ -137,21 +132,23 @@ HttpRequest HttpClient::Start(const std::string& url) {
 
 void HttpClient::Poll() {
     if (!multi_ || inFlight_.empty()) return;
+    const curl::Functions* api = curl::Get();  // a transfer in flight: it was loaded
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
-    curl_multi_perform(multi, &running);
+    api->multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = api->multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         HttpRequestState* state = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &state);
+        api->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &state);
         if (state) Finish(*state, static_cast<int>(msg->data.result));
     }
 }
 
 void HttpClient::Finish(HttpRequestState& state, int curlCode) {
+    const curl::Functions* api = curl::Get();
     long status = 0;
-    curl_easy_getinfo(static_cast<CURL*>(state.transfer), CURLINFO_RESPONSE_CODE, &status);
+    api->easy_getinfo(static_cast<CURL*>(state.transfer), CURLINFO_RESPONSE_CODE, &status);
     state.status = static_cast<int>(status);
     if (state.bodyTooLarge || curlCode == CURLE_FILESIZE_EXCEEDED) {
         state.error =
@@ -159,15 +156,16 @@ void HttpClient::Finish(HttpRequestState& state, int curlCode) {
         state.body.clear();
     } else if (curlCode != CURLE_OK) {
         state.error = state.errorBuffer[0] ? state.errorBuffer
-                                           : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+                                           : api->easy_strerror(static_cast<CURLcode>(curlCode));
     }
     Abandon(state, state.error);
 }
 
 void HttpClient::Abandon(HttpRequestState& state, const std::string& error) {
     if (auto* easy = static_cast<CURL*>(state.transfer)) {
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
-        curl_easy_cleanup(easy);
+        const curl::Functions* api = curl::Get();  // a transfer exists: it was loaded
+        api->multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+        api->easy_cleanup(easy);
         state.transfer = nullptr;
     }
     Forget(state, error);

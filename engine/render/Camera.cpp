@@ -42,13 +42,20 @@ Vector2 Camera::WorldToScreenPoint(Vector2 world) const {
 Camera* Camera::main() {
     Runtime* rt = Runtime::CurrentOrNull();
     if (!rt) return nullptr;
-    Camera* first = nullptr;
-    for (Camera* c : rt->scene().FindObjectsOfType<Camera>()) {
-        if (!c->enabled()) continue;
-        if (c->gameObject()->CompareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
+    // Asked for by every layout, hit test and aim of every frame: the answer is kept until a
+    // camera joins, leaves, is enabled, disabled, activated, deactivated, retagged or goes.
+    static TypeCache<Camera, Camera*> cache;
+    Scene& scene = rt->scene();
+    return cache.Get(scene, [&scene] {
+        Camera* first = nullptr;
+        Camera* tagged = nullptr;
+        scene.ForEachOfType<Camera>([&](Camera* c) {
+            if (tagged || !c->enabled()) return;
+            if (c->gameObject()->CompareTag("MainCamera")) tagged = c;
+            if (!first) first = c;
+        });
+        return tagged ? tagged : first;
+    });
 }
 
 void Camera::Configure(const ConfigFields& fields) {

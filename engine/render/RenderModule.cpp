@@ -37,6 +37,10 @@ namespace {
 /// How bright the letterbox bars are against the camera's background.
 constexpr float kBarShade = 0.55f;
 
+/// The largest edge, in pixels, of a picture kept at its drawn size; a larger one (a runaway
+/// scale) is drawn scaled as it is.
+constexpr int kMaxAtSize = 4096;
+
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -70,7 +74,8 @@ KeyCode KeyOf(SDL_Scancode sc) {
 /// One drawing of the scene: the world pass, then the canvases.
 class RenderPass {
 public:
-    RenderPass(RenderModule& m, Scene& scene) : m_(m), scene_(scene), view_(CameraView::Current()) {
+    RenderPass(RenderModule& m, Scene& scene)
+        : m_(m), scene_(scene), view_(CameraView::Current()), bits_(BitsOf(scene)) {
         // World to view pixels, then view pixels to the output's pixels through the letterbox.
         float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
         const float k = m.box_.scale;
@@ -94,10 +99,12 @@ public:
     }
 
 private:
+    enum class WorldKind { Sprite, Particles, Graphic };
     struct WorldItem {
         int order;
         size_t sequence;
         Component* component;
+        WorldKind kind;
         float alpha;
         float clipTop;  ///< world y above which it is not drawn
     };
@@ -108,31 +115,49 @@ private:
         if (!go->activeSelf() || go->isPendingDestroy()) return;
         // One walk over the object's components: its first Canvas (an enabled one means the
         // object is drawn on top, with the UI), every enabled CanvasGroup, its first WorldClip.
-        bool canvasSeen = false, clipSeen = false;
-        for (const auto& comp : go->components()) {
-            Component* c = comp.get();
-            if (auto* canvas = dynamic_cast<Canvas*>(c)) {
-                if (!canvasSeen && canvas->enabled()) return;
-                canvasSeen = true;
-            } else if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
-                if (g->enabled()) alpha *= g->alpha;
-            } else if (auto* clip = dynamic_cast<WorldClip*>(c); clip && !clipSeen) {
-                clipSeen = true;
-                if (clip->enabled()) clipTop = std::min(clipTop, clip->top);
+        // The type tests are the scene's type bits, read from the object's own list of them:
+        // this walk visits every drawn object, and reaches only the components it draws.
+        const auto& comps = go->components();
+        const auto& types = go->componentTypeBits();
+        uint64_t all = 0;
+        for (uint64_t t : types) all |= t;
+        if (!bits_.complete) all = ~uint64_t{0};
+        const uint64_t around = Bits(kCanvas) | Bits(kCanvasGroup) | Bits(kWorldClip);
+        const uint64_t drawn = Bits(kSprite) | Bits(kParticles) | Bits(kGraphic);
+        if (all & around) {
+            bool canvasSeen = false, clipSeen = false;
+            for (size_t i = 0; i < comps.size(); ++i) {
+                Component* c = comps[i].get();
+                if (Has(c, types[i], kCanvas)) {
+                    if (!canvasSeen && c->enabled()) return;
+                    canvasSeen = true;
+                } else if (Has(c, types[i], kCanvasGroup)) {
+                    if (c->enabled()) alpha *= static_cast<CanvasGroup*>(c)->alpha;
+                } else if (!clipSeen && Has(c, types[i], kWorldClip)) {
+                    clipSeen = true;
+                    if (c->enabled()) clipTop = std::min(clipTop, static_cast<WorldClip*>(c)->top);
+                }
             }
         }
-        for (const auto& comp : go->components()) {
-            Component* c = comp.get();
-            if (!c->enabled()) continue;
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
-                inheritedOrder = sr->sortingOrder;
-                out.push_back({sr->sortingOrder, out.size(), sr, alpha, clipTop});
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-                out.push_back({ps->sortingOrder, out.size(), ps, alpha, clipTop});
-            } else if (auto* g = dynamic_cast<Graphic*>(c)) {
-                out.push_back({inheritedOrder, out.size(), g, alpha, clipTop});
+        if (all & drawn)
+            for (size_t i = 0; i < comps.size(); ++i) {
+                if (!(types[i] & drawn) && bits_.complete) continue;
+                Component* c = comps[i].get();
+                if (!c->enabled()) continue;
+                if (Has(c, types[i], kSprite)) {
+                    auto* sr = static_cast<SpriteRenderer*>(c);
+                    inheritedOrder = sr->sortingOrder;
+                    out.push_back(
+                        {sr->sortingOrder, out.size(), sr, WorldKind::Sprite, alpha, clipTop});
+                } else if (Has(c, types[i], kParticles)) {
+                    auto* ps = static_cast<ParticleSystem*>(c);
+                    out.push_back(
+                        {ps->sortingOrder, out.size(), ps, WorldKind::Particles, alpha, clipTop});
+                } else if (Has(c, types[i], kGraphic)) {
+                    out.push_back(
+                        {inheritedOrder, out.size(), c, WorldKind::Graphic, alpha, clipTop});
+                }
             }
-        }
         for (Transform* ch : go->transform().children())
             CollectWorld(ch->gameObject(), inheritedOrder, alpha, clipTop, out);
     }
@@ -150,24 +175,41 @@ private:
                    static_cast<int>(std::lround(static_cast<float>(Screen::width()) * box.scale)),
                    static_cast<int>(std::lround(bottom)) - y};
         SDL_RenderSetClipRect(m_.renderer_, &r);
+        clip_ = r;
+        if (m_.recording_) {
+            RenderModule::RecordedStep step;
+            step.clip = true;
+            step.dstX = static_cast<float>(r.x);
+            step.dstY = static_cast<float>(r.y);
+            step.dstW = static_cast<float>(r.w);
+            step.dstH = static_cast<float>(r.h);
+            m_.recording_->push_back(step);
+        }
     }
 
     void DrawWorld() {
         std::vector<WorldItem> items;
+        items.reserve(m_.worldItemsLastFrame_);
         const float none = std::numeric_limits<float>::infinity();
         for (Transform* root : scene_.roots())
             CollectWorld(root->gameObject(), 0, 1.0f, none, items);
+        m_.worldItemsLastFrame_ = items.size();
         std::stable_sort(items.begin(), items.end(),
                          [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
         float clipped = none;
         for (const WorldItem& it : items) {
             if (it.clipTop != clipped) ClipAbove(clipped = it.clipTop);
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(it.component))
-                DrawSprite(*sr, it.alpha);
-            else if (auto* ps = dynamic_cast<ParticleSystem*>(it.component))
-                DrawParticles(*ps, it.alpha);
-            else if (auto* g = dynamic_cast<Graphic*>(it.component))
-                DrawGraphic(*g, it.alpha, Vector2{});
+            switch (it.kind) {
+                case WorldKind::Sprite:
+                    DrawSprite(*static_cast<SpriteRenderer*>(it.component), it.alpha);
+                    break;
+                case WorldKind::Particles:
+                    DrawParticles(*static_cast<ParticleSystem*>(it.component), it.alpha);
+                    break;
+                case WorldKind::Graphic:
+                    DrawGraphic(*static_cast<Graphic*>(it.component), it.alpha, Vector2{});
+                    break;
+            }
         }
         if (clipped != none) ClipAbove(none);
     }
@@ -186,7 +228,7 @@ private:
         Vector2 tile = sr.tileSize;
         if (tile.x <= 0 || tile.y <= 0) tile = sr.NativeSize();
         if (sr.drawMode != SpriteDrawMode::Tiled || tile.x <= 0 || tile.y <= 0) {
-            DrawQuad(p, {x, y, w, h}, tex, full, c, sr.flipX, sr.flipY);
+            DrawQuad(p, {x, y, w, h}, tex, full, c, sr.flipX, sr.flipY, img);
             return;
         }
         // Whole tiles from the bottom-left corner; the last row and column are cut.
@@ -221,20 +263,22 @@ private:
             Color c = ps.ColorOf(part);
             c.a *= alpha;
             Affine2 p = worldToScreen_ * Affine2::TRS(part.position, part.rotation, {1, 1});
-            DrawQuad(p, {-s * 0.5f, -s * 0.5f, s, s}, tex, full, c, false, false);
+            DrawQuad(p, {-s * 0.5f, -s * 0.5f, s, s}, tex, full, c, false, false, img);
         }
     }
 
     // --- the canvases ----------------------------------------------------------------------
     void DrawUiTree(GameObject* go, float alpha, Vector2 sink) {
         if (!go->activeSelf() || go->isPendingDestroy()) return;
-        for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
+        ForEachComponentOfType<CanvasGroup>(go, [&](CanvasGroup* g) {
             if (g->enabled()) alpha *= g->alpha;
-        if (Button* b = go->GetComponent<Button>();
+        });
+        if (Button* b = FirstComponentOfType<Button>(go);
             b && b->enabled() && b->isPressed() && b->IsInteractable())
             sink += go->transform().localToWorld().ApplyVector({0.0f, -Button::kPressedSink});
-        for (Graphic* g : go->GetComponents<Graphic>())
+        ForEachComponentOfType<Graphic>(go, [&](Graphic* g) {
             if (g->enabled()) DrawGraphic(*g, alpha, sink);
+        });
         for (Transform* ch : go->transform().children()) DrawUiTree(ch->gameObject(), alpha, sink);
     }
 
@@ -246,10 +290,10 @@ private:
         Affine2 p = worldToScreen_ * toWorld;
         float x, y, w, h;
         g.transform().LocalRect(x, y, w, h);
-        if (auto* img = dynamic_cast<Image*>(&g))
-            DrawImage(*img, p, {x, y, w, h}, alpha);
-        else if (auto* txt = dynamic_cast<Text*>(&g))
-            DrawText(*txt, p, {x, y, w, h}, alpha);
+        if (scene_.Is<Image>(&g))
+            DrawImage(static_cast<Image&>(g), p, {x, y, w, h}, alpha);
+        else if (scene_.Is<Text>(&g))
+            DrawText(static_cast<Text&>(g), p, {x, y, w, h}, alpha);
     }
 
     void DrawImage(const Image& im, const Affine2& p, LocalRectF r, float alpha) {
@@ -281,7 +325,7 @@ private:
             float w = static_cast<float>(sw) * k, h = static_cast<float>(sh) * k;
             r = {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
         }
-        DrawQuad(p, r, tex, full, c, false, false);
+        DrawQuad(p, r, tex, full, c, false, false, img);
     }
 
     void DrawSliced(const Image& im, const Affine2& p, LocalRectF r, SDL_Texture* tex, int sw,
@@ -340,14 +384,16 @@ private:
 
     // --- one textured rectangle -------------------------------------------------------------
     /// Draws the local rectangle `r` mapped to the screen by `p`, as the nearest rotated,
-    /// possibly mirrored rectangle.
+    /// possibly mirrored rectangle. `image`: the whole picture that `tex` shows, when `src`
+    /// is all of it (it may then be drawn from a copy at its size).
     void DrawQuad(const Affine2& p, LocalRectF r, SDL_Texture* tex, SDL_Rect src, Color c,
-                  bool flipX, bool flipY) {
+                  bool flipX, bool flipY, const SpriteImage* image = nullptr) {
         Vector2 centre = p.Apply({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
         Vector2 ex = p.ApplyVector({r.w, 0}), ey = p.ApplyVector({0, r.h});
         float dw = ex.Magnitude(), dh = ey.Magnitude();
         if (dw < 0.01f || dh < 0.01f) return;
-        float angle = std::atan2(ex.y, ex.x) * kRad2Deg;
+        // Upright pictures (nearly all of them) need no arc tangent: theirs is 0.
+        const float angle = ex.y == 0.0f && ex.x > 0.0f ? 0.0f : std::atan2(ex.y, ex.x) * kRad2Deg;
         bool mirrored = ex.x * ey.y - ex.y * ey.x > 0.0f;  // the local y axis points down on screen
         int flip =
             (flipX ? SDL_FLIP_HORIZONTAL : 0) ^ ((flipY != mirrored) ? SDL_FLIP_VERTICAL : 0);
@@ -361,16 +407,103 @@ private:
             float x1 = std::round(dst.x + dst.w), y1 = std::round(dst.y + dst.h);
             if (x1 <= x0 || y1 <= y0) return;
             dst = {x0, y0, x1 - x0, y1 - y0};
+            const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+            if (image && m_.drawAtSize_ && (w != src.w || h != src.h) && w <= kMaxAtSize &&
+                h <= kMaxAtSize && CopiesWhole(dst))
+                if (SDL_Texture* sized = m_.SpriteTextureAtSize(image, w, h)) {
+                    SDL_SetTextureColorMod(sized, ToByte(c.r), ToByte(c.g), ToByte(c.b));
+                    SDL_SetTextureAlphaMod(sized, ToByte(c.a));
+                    const SDL_Rect all{0, 0, w, h};
+                    SDL_RenderCopyF(m_.renderer_, sized, &all, &dst);
+                    Record(sized, all, dst, c, 0.0, 0, false);
+                    return;
+                }
             SDL_RenderCopyF(m_.renderer_, tex, &src, &dst);
-        } else
+            Record(tex, src, dst, c, 0.0, 0, false);
+        } else {
             SDL_RenderCopyExF(m_.renderer_, tex, &src, &dst, angle, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
+            Record(tex, src, dst, c, static_cast<double>(angle), flip, true);
+        }
+    }
+
+    void Record(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, Color c, double angle,
+                int flip, bool rotated) {
+        if (!m_.recording_) return;
+        RenderModule::RecordedStep step;
+        step.texture = tex;
+        step.srcX = src.x;
+        step.srcY = src.y;
+        step.srcW = src.w;
+        step.srcH = src.h;
+        step.dstX = dst.x;
+        step.dstY = dst.y;
+        step.dstW = dst.w;
+        step.dstH = dst.h;
+        step.r = ToByte(c.r);
+        step.g = ToByte(c.g);
+        step.b = ToByte(c.b);
+        step.a = ToByte(c.a);
+        step.angle = angle;
+        step.flip = flip;
+        step.rotated = rotated;
+        m_.recording_->push_back(step);
+    }
+
+    /// True when SDL's software renderer would resample the whole picture for `dst` (whole
+    /// pixels) and copy that, as a copy at its size does: when the clip rectangle does not cut
+    /// it, or when it reaches past the output (SDL then resamples it whole and lets the copy
+    /// cut it).
+    bool CopiesWhole(const SDL_FRect& dst) const {
+        const float x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+        if (dst.x < 0 || dst.y < 0 || x1 > static_cast<float>(m_.outputWidth_) ||
+            y1 > static_cast<float>(m_.outputHeight_))
+            return true;
+        return dst.x >= static_cast<float>(clip_.x) && dst.y >= static_cast<float>(clip_.y) &&
+               x1 <= static_cast<float>(clip_.x + clip_.w) &&
+               y1 <= static_cast<float>(clip_.y + clip_.h);
+    }
+
+    /// The types the world walk tells apart, and their bits in the scene's type masks
+    /// (Scene::TypeBit), looked up once a frame.
+    enum Drawn { kCanvas, kCanvasGroup, kWorldClip, kSprite, kParticles, kGraphic, kDrawnTypes };
+    struct TypeBits {
+        uint64_t bit[kDrawnTypes];
+        bool complete;  ///< every one has a bit (else the walk asks the scene)
+    };
+    static TypeBits BitsOf(const Scene& s) {
+        TypeBits b{{s.TypeBit<Canvas>(), s.TypeBit<CanvasGroup>(), s.TypeBit<WorldClip>(),
+                    s.TypeBit<SpriteRenderer>(), s.TypeBit<ParticleSystem>(), s.TypeBit<Graphic>()},
+                   true};
+        for (uint64_t bit : b.bit) b.complete = b.complete && bit != 0;
+        return b;
+    }
+    uint64_t Bits(Drawn type) const { return bits_.bit[type]; }
+    /// `c`, a component of the scene being drawn whose type bits are `bits`, is of that type.
+    bool Has(const Component* c, uint64_t bits, Drawn type) const {
+        if (bits_.complete) return (bits & bits_.bit[type]) != 0;
+        switch (type) {
+            case kCanvas:
+                return scene_.Is<Canvas>(c);
+            case kCanvasGroup:
+                return scene_.Is<CanvasGroup>(c);
+            case kWorldClip:
+                return scene_.Is<WorldClip>(c);
+            case kSprite:
+                return scene_.Is<SpriteRenderer>(c);
+            case kParticles:
+                return scene_.Is<ParticleSystem>(c);
+            default:
+                return scene_.Is<Graphic>(c);
+        }
     }
 
     RenderModule& m_;
     Scene& scene_;
     CameraView view_;
     Affine2 worldToScreen_;
+    SDL_Rect clip_{0, 0, 0, 0};  ///< the clip rectangle in force
+    TypeBits bits_;
 };
 
 // --- the module ------------------------------------------------------------------------------
@@ -427,6 +560,7 @@ RenderModule::RenderModule(RenderOptions options) : options_(std::move(options))
 RenderModule::~RenderModule() {
     for (auto& [id, tex] : spriteTextures_) SDL_DestroyTexture(tex);
     for (auto& [id, tt] : textTextures_) SDL_DestroyTexture(tt.texture);
+    for (auto& [key, sized] : sizedTextures_) SDL_DestroyTexture(sized.texture);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (target_) SDL_FreeSurface(target_);
@@ -452,6 +586,26 @@ SDL_Texture* RenderModule::SpriteTexture(const SpriteImage* image) {
     return tex;
 }
 
+SDL_Texture* RenderModule::SpriteTextureAtSize(const SpriteImage* image, int width, int height) {
+    SizedTexture& sized = sizedTextures_[SizedKey(image->serial, width, height)];
+    sized.lastUsed = framesDrawn_;
+    if (sized.texture) return sized.texture;
+    SDL_Surface* src = image->surface.get();
+    SDL_Surface* resampled =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (resampled && src->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+        SDL_SoftStretchLinear(src, nullptr, resampled, nullptr) == 0)
+        sized.texture = SDL_CreateTextureFromSurface(renderer_, resampled);
+    if (resampled) SDL_FreeSurface(resampled);
+    if (!sized.texture) {
+        // Drawn scaled as before; tried again when it is next drawn at this size.
+        sizedTextures_.erase(SizedKey(image->serial, width, height));
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(sized.texture, SDL_BLENDMODE_BLEND);
+    return sized.texture;
+}
+
 SDL_Texture* RenderModule::TextTextureFor(uint64_t id, uint64_t version, SDL_Surface* surface) {
     TextTexture& tt = textTextures_[id];
     tt.lastUsed = framesDrawn_;
@@ -466,18 +620,28 @@ SDL_Texture* RenderModule::TextTextureFor(uint64_t id, uint64_t version, SDL_Sur
     return tt.texture;
 }
 
-void RenderModule::SweepTextTextures() {
-    // Texts that were not drawn for a while (destroyed or hidden) give their texture back;
-    // a hidden text that shows again makes a new one from its kept picture.
-    constexpr int kKeepFrames = 120;
-    for (auto it = textTextures_.begin(); it != textTextures_.end();) {
-        if (framesDrawn_ - it->second.lastUsed > kKeepFrames) {
+namespace {
+/// Gives back the textures of `cache` not drawn for more than `keepFrames` frames.
+template <class Cache>
+void SweepUnused(Cache& cache, int64_t now, int64_t keepFrames) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (now - it->second.lastUsed > keepFrames) {
             SDL_DestroyTexture(it->second.texture);
-            it = textTextures_.erase(it);
+            it = cache.erase(it);
         } else {
             ++it;
         }
     }
+}
+}  // namespace
+
+void RenderModule::SweepTextTextures() {
+    // Texts that were not drawn for a while (destroyed or hidden) give their texture back;
+    // a hidden text that shows again makes a new one from its kept picture. Pictures at a size
+    // no longer drawn (after a resize, a shrinking squeeze) likewise.
+    constexpr int kKeepFrames = 120;
+    SweepUnused(textTextures_, framesDrawn_, kKeepFrames);
+    SweepUnused(sizedTextures_, framesDrawn_, kKeepFrames);
 }
 
 void RenderModule::BeginFrame(Runtime& rt) {
@@ -519,6 +683,12 @@ void RenderModule::UpdateLetterbox() {
     box_.scale = std::min(static_cast<float>(w) / vw, static_cast<float>(h) / vh);
     box_.left = (static_cast<float>(w) - vw * box_.scale) * 0.5f;
     box_.top = (static_cast<float>(h) - vh * box_.scale) * 0.5f;
+    outputWidth_ = w;
+    outputHeight_ = h;
+    SDL_RendererInfo info{};
+    drawAtSize_ = options_.picturesAtSize && renderer_ &&
+                  SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                  (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 void RenderModule::Draw(Runtime& rt) {

@@ -15,6 +15,14 @@
 //    UI carried by world objects, by sortingOrder then scene order) through the main camera,
 //    then every root canvas on top (sibling order; later siblings on top). Objects are drawn
 //    at their drawn pose (Transform::drawnLocalToWorld): between the last two fixed steps.
+//  - Pictures at their size (the software renderer): a picture drawn upright at another size
+//    than its own is resampled once to that size in whole pixels, kept while it is drawn at it
+//    (a new view scale makes new ones; one not drawn for a while is dropped), and copied pixel
+//    for pixel, where SDL's software renderer would resample it on every copy. The resampling
+//    is SDL's own (SDL_SoftStretchLinear, what the renderer does on each scaled copy), so the
+//    frame is the same to the pixel. A picture that the clip rectangle cuts inside the
+//    output is still drawn scaled: SDL scales the cut part by itself there, slightly
+//    differently. Accelerated renderers scale on the GPU and draw every picture as it is.
 //  - Not done: masks, rotation of pictures by non-uniform scale (drawn as the nearest rotated
 //    rectangle), materials other than the grey one.
 //
@@ -24,6 +32,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
@@ -45,6 +55,9 @@ struct RenderOptions {
     std::string title = "Ballstream";
     std::string fontPath;  ///< overrides the font search when not empty
     bool vsync = true;     ///< windowed only
+    /// Software renderer: pictures drawn at another size are resampled once and kept (see
+    /// above). False scales them on every copy (tests and benchmarks compare the two).
+    bool picturesAtSize = true;
 };
 
 class RenderModule : public Module {
@@ -80,6 +93,21 @@ public:
     bool quitRequested() const { return quitRequested_; }
 
     int framesDrawn() const { return framesDrawn_; }
+
+    /// One step of a drawn frame as SDL saw it: a clip rectangle, or a copy of a texture.
+    struct RecordedStep {
+        bool clip = false;  ///< a new clip rectangle (`dst` holds it), else a copy
+        SDL_Texture* texture = nullptr;
+        int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+        float dstX = 0, dstY = 0, dstW = 0, dstH = 0;
+        uint8_t r = 255, g = 255, b = 255, a = 255;
+        double angle = 0;  ///< degrees, for a rotated copy
+        int flip = 0;      ///< SDL_RendererFlip
+        bool rotated = false;
+    };
+    /// Benchmarks: the steps of the next Draw (after its clear) are appended to `out`, so that
+    /// the same frame can be drawn again through SDL alone. Null stops recording.
+    void RecordDraws(std::vector<RecordedStep>* out) { recording_ = out; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
 
 private:
@@ -88,8 +116,15 @@ private:
         uint64_t version = 0;
         int64_t lastUsed = 0;
     };
+    struct SizedTexture {
+        SDL_Texture* texture = nullptr;
+        int64_t lastUsed = 0;
+    };
     SDL_Texture* SpriteTexture(const SpriteImage* image);
+    /// `image` resampled to `width` x `height` pixels, made once and kept while it is used.
+    SDL_Texture* SpriteTextureAtSize(const SpriteImage* image, int width, int height);
     SDL_Texture* TextTextureFor(uint64_t id, uint64_t version, SDL_Surface* surface);
+    /// Gives back the text and sized picture textures that were not drawn for a while.
     void SweepTextTextures();
     void DrawGuiLabels();
     friend class RenderPass;
@@ -114,8 +149,18 @@ private:
     bool fingerDown_ = false;
     int64_t finger_ = 0;
     int framesDrawn_ = 0;
-    std::map<uint64_t, SDL_Texture*> spriteTextures_;  ///< by SpriteImage::serial
+    std::unordered_map<uint64_t, SDL_Texture*> spriteTextures_;  ///< by SpriteImage::serial
     std::map<uint64_t, TextTexture> textTextures_;
+    /// Pictures at their drawn size, by serial and size (see the top of this file).
+    static uint64_t SizedKey(uint64_t serial, int width, int height) {
+        return serial << 32 | static_cast<uint64_t>(width & 0xFFFF) << 16 |
+               static_cast<uint64_t>(height & 0xFFFF);
+    }
+    std::unordered_map<uint64_t, SizedTexture> sizedTextures_;
+    size_t worldItemsLastFrame_ = 0;  ///< how many pictures the world pass drew last time
+    bool drawAtSize_ = false;         ///< the software renderer: pictures are resampled once
+    std::vector<RecordedStep>* recording_ = nullptr;
+    int outputWidth_ = 0, outputHeight_ = 0;
 };
 
 }  // namespace engine

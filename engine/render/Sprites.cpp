@@ -19,6 +19,7 @@ struct Cache {
     std::map<std::string, std::unique_ptr<SpriteImage>, std::less<>> gray;
     std::set<std::string, std::less<>> missing;
     std::unique_ptr<SpriteImage> white;
+    const SpriteImage* last = nullptr;  ///< the last picture Get found
 };
 
 Cache& cache() {
@@ -90,8 +91,11 @@ std::unique_ptr<SpriteImage> MakeGray(const SpriteImage& src) {
 const SpriteImage* Sprites::Get(std::string_view path) {
     Cache& c = cache();
     if (path.empty()) return nullptr;
+    // Drawing asks for every sprite of every frame, mostly the same picture many times in a
+    // row (a stream of balls): the last answer is tried first.
+    if (c.last && c.last->path == path) return c.last;
     auto it = c.colour.find(path);
-    if (it != c.colour.end()) return it->second.get();
+    if (it != c.colour.end()) return c.last = it->second.get();
     if (c.missing.count(path)) return nullptr;
     auto img = Load(path);
     if (!img) {
@@ -99,7 +103,7 @@ const SpriteImage* Sprites::Get(std::string_view path) {
         c.missing.insert(std::string(path));
         return nullptr;
     }
-    return c.colour.emplace(std::string(path), std::move(img)).first->second.get();
+    return c.last = c.colour.emplace(std::string(path), std::move(img)).first->second.get();
 }
 
 const SpriteImage* Sprites::GetGray(std::string_view path) {
@@ -130,6 +134,7 @@ const SpriteImage* Sprites::White() {
 
 void Sprites::Clear() {
     Cache& c = cache();
+    c.last = nullptr;
     c.colour.clear();
     c.gray.clear();
     c.missing.clear();

@@ -14,9 +14,22 @@ namespace engine {
 
 BS_REGISTER_COMPONENT(Canvas);
 
+namespace {
+
+Canvas* FirstCanvasOf(const Scene&, const GameObject* go) {
+    return FirstComponentOfType<Canvas>(go);
+}
+
+}  // namespace
+
 bool Canvas::isRootCanvas() const {
     GameObject* p = gameObject() ? gameObject()->parentObject() : nullptr;
-    return !p || !p->GetComponentInParent<Canvas>();
+    if (!p) return true;
+    const Scene* scene = p->scene();
+    if (!scene) return !p->GetComponentInParent<Canvas>();  // a template
+    for (; p; p = p->parentObject())
+        if (FirstCanvasOf(*scene, p)) return false;
+    return true;
 }
 
 float Canvas::scaleFactor() const {
@@ -45,27 +58,65 @@ void Canvas::UpdateLayout() {
 }
 
 void Canvas::UpdateAllLayouts(Scene& scene) {
-    for (Canvas* c : scene.FindObjectsOfType<Canvas>())
-        if (c->enabled() && c->isRootCanvas()) c->UpdateLayout();
+    // Every frame, from drawing and from every hit test: the list of root canvases is kept
+    // until a canvas joins, leaves or changes its state or place.
+    static TypeCache<Canvas, std::vector<Canvas*>> cache;
+    const std::vector<Canvas*>& roots = cache.Get(scene, [&scene] {
+        std::vector<Canvas*> found;
+        scene.ForEachOfType<Canvas>([&](Canvas* c) {
+            if (c->enabled() && c->isRootCanvas()) found.push_back(c);
+        });
+        return found;
+    });
+    for (Canvas* c : roots) c->UpdateLayout();
 }
 
-std::vector<Canvas*> Canvas::RootCanvasesInOrder(Scene& scene) {
-    std::vector<Canvas*> out;
-    // Scene (depth-first) order, so that ties in sortingOrder keep the hierarchy's order.
-    std::vector<const Transform*> stack;
-    for (auto it = scene.roots().rbegin(); it != scene.roots().rend(); ++it) stack.push_back(*it);
-    while (!stack.empty()) {
-        const Transform* t = stack.back();
-        stack.pop_back();
-        GameObject* go = t->gameObject();
-        if (!go->activeSelf() || go->isPendingDestroy()) continue;
-        if (Canvas* c = go->GetComponent<Canvas>(); c && c->enabled()) {
-            out.push_back(c);
-            continue;  // nested canvases draw with their root
-        }
-        const auto& ch = t->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+namespace {
+
+/// Where `t` comes in a depth-first walk of the scene: its sibling index at every level.
+std::vector<size_t> ScenePath(const Scene& scene, const Transform* t) {
+    std::vector<size_t> path;
+    for (; t; t = t->parent()) {
+        const std::vector<Transform*>& siblings =
+            t->parent() ? t->parent()->children() : scene.roots();
+        path.push_back(
+            static_cast<size_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
     }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+/// The canvases a depth-first walk of the scene's active, not dying objects meets first on
+/// their way down (an enabled canvas hides the canvases below it), in the walk's order.
+std::vector<Canvas*> TopCanvasesInSceneOrder(Scene& scene) {
+    std::vector<std::pair<std::vector<size_t>, Canvas*>> found;
+    scene.ForEachOfType<Canvas>(
+        [&](Canvas* c) {
+            GameObject* go = c->gameObject();
+            if (!c->enabled() || FirstCanvasOf(scene, go) != c) return;
+            for (GameObject* g = go; g; g = g->parentObject()) {
+                if (!g->activeSelf() || g->isPendingDestroy()) return;
+                if (g != go)
+                    if (Canvas* above = FirstCanvasOf(scene, g); above && above->enabled()) return;
+            }
+            found.emplace_back(ScenePath(scene, &go->transform()), c);
+        },
+        true);
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Canvas*> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+}  // namespace
+
+std::vector<Canvas*> Canvas::RootCanvasesInOrder(Scene& scene) {
+    static TypeCache<Canvas, std::vector<Canvas*>> cache;
+    std::vector<Canvas*> out =
+        cache.Get(scene, [&scene] { return TopCanvasesInSceneOrder(scene); });
+    // The sorting order is a plain field that may change at any time: sorted on every call,
+    // stably, so that ties keep the hierarchy's order.
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });

@@ -3,6 +3,7 @@
 
 #include "engine/core/Config.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
@@ -12,23 +13,28 @@ BS_REGISTER_COMPONENT(CanvasGroup);
 float CanvasGroup::AlphaAt(const GameObject* go) {
     float a = 1.0f;
     for (; go; go = go->parentObject())
-        for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
+        ForEachComponentOfType<CanvasGroup>(go, [&](CanvasGroup* g) {
             if (g->enabled()) a *= g->alpha;
+        });
     return a;
 }
 
 bool CanvasGroup::InteractableAt(const GameObject* go) {
-    for (; go; go = go->parentObject())
-        for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
-            if (g->enabled() && !g->interactable) return false;
-    return true;
+    bool interactable = true;
+    for (; go && interactable; go = go->parentObject())
+        ForEachComponentOfType<CanvasGroup>(go, [&](CanvasGroup* g) {
+            if (g->enabled() && !g->interactable) interactable = false;
+        });
+    return interactable;
 }
 
 bool CanvasGroup::BlocksRaycastsAt(const GameObject* go) {
-    for (; go; go = go->parentObject())
-        for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
-            if (g->enabled() && !g->blocksRaycasts) return false;
-    return true;
+    bool blocks = true;
+    for (; go && blocks; go = go->parentObject())
+        ForEachComponentOfType<CanvasGroup>(go, [&](CanvasGroup* g) {
+            if (g->enabled() && !g->blocksRaycasts) blocks = false;
+        });
+    return blocks;
 }
 
 void CanvasGroup::Configure(const ConfigFields& fields) {

@@ -2,6 +2,7 @@
 #include "engine/ui/UIEventSystem.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIHitTest.h"
 
@@ -11,9 +12,13 @@ Selectable* UIEventSystem::SelectableAt(Scene& scene, Vector2 windowPixels) {
     std::vector<UIHit> hits = UIHitTest::RaycastAll(scene, windowPixels);
     if (hits.empty()) return nullptr;
     // Only the top-most element counts: what it covers never receives the press.
-    for (GameObject* go = hits.front().gameObject; go; go = go->parentObject())
-        for (Selectable* s : go->GetComponents<Selectable>())
-            if (s->isActiveAndEnabled()) return s;
+    for (GameObject* go = hits.front().gameObject; go; go = go->parentObject()) {
+        Selectable* found = nullptr;
+        ForEachComponentOfType<Selectable>(go, [&](Selectable* s) {
+            if (!found && s->isActiveAndEnabled()) found = s;
+        });
+        if (found) return found;
+    }
     return nullptr;
 }
 

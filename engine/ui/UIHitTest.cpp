@@ -19,8 +19,9 @@ namespace {
 template <class Fn>
 void WalkActive(GameObject* go, bool blocking, Fn&& fn) {
     if (!go->activeSelf() || go->isPendingDestroy()) return;
-    for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
+    ForEachComponentOfType<CanvasGroup>(go, [&](CanvasGroup* g) {
         if (g->enabled() && !g->blocksRaycasts) blocking = false;
+    });
     fn(go, blocking);
     for (Transform* c : go->transform().children()) WalkActive(c->gameObject(), blocking, fn);
 }
@@ -42,11 +43,13 @@ std::vector<UIHit> UIHitTest::RaycastAll(Scene& scene, Vector2 windowPixels) {
         if (!root->activeInHierarchy()) continue;
         WalkActive(root, BlockingAbove(root), [&](GameObject* go, bool blocking) {
             if (!blocking) return;
-            for (Graphic* g : go->GetComponents<Graphic>())
-                if (g->enabled() && g->raycastTarget() && g->ContainsWorldPoint(world)) {
+            bool hit = false;
+            ForEachComponentOfType<Graphic>(go, [&](Graphic* g) {
+                if (!hit && g->enabled() && g->raycastTarget() && g->ContainsWorldPoint(world)) {
                     drawOrder.push_back({go, g, go->layer});
-                    break;
+                    hit = true;
                 }
+            });
         });
     }
     std::reverse(drawOrder.begin(), drawOrder.end());

@@ -48,13 +48,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    /// Runs the binary with `args` (plus a data dir of its own); returns the exit code and
-    /// keeps what it wrote to stderr in `stderrText`.
-    int Run(const std::string& args) {
-        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") +
-                          BALLSTREAM_EXE + "' --data-dir '" + (dir_ / "data").string() + "' " +
-                          args + " >'" + (dir_ / "out.txt").string() + "' 2>'" +
-                          (dir_ / "err.txt").string() + "'";
+    /// Runs the binary with `args` (plus a data dir of its own) and the environment
+    /// assignments `env`; returns the exit code and keeps what it wrote to stderr in
+    /// `stderrText`.
+    int Run(const std::string& args, const std::string& env = "") {
+        std::string cmd = env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + BALLSTREAM_EXE +
+                          "' --data-dir '" + (dir_ / "data").string() + "' " + args + " >'" +
+                          (dir_ / "out.txt").string() + "' 2>'" + (dir_ / "err.txt").string() + "'";
         int status = std::system(cmd.c_str());
         stderrText = Read(dir_ / "err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -298,6 +298,25 @@ TEST_F(AppEndToEndTest, HelpListsEveryOption) {
                             "--script", "--screenshot", "--dump-state", "--log", "--font",
                             "--width", "--height", "--time-url", "--host", "--lang"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
+
+TEST_F(AppEndToEndTest, SoundAndNetworkLibrariesLoadOnlyOnceTheGameUsesThem) {
+    // The loader names every library it loads (LD_DEBUG=libs, on stderr). The first frame
+    // needs neither SDL_mixer nor libcurl; a run that starts its sound and asks a time host
+    // loads both, and gets its answer through them.
+    auto loads = [&](const char* soname) { return stderrText.find(soname) != std::string::npos; };
+    ASSERT_EQ(Run("--headless --frames 1", "LD_DEBUG=libs"), 0) << stderrText;
+    EXPECT_TRUE(loads("libSDL2-2.0.so.0")) << "the loader's output is not there to read";
+    EXPECT_FALSE(loads("libSDL2_mixer-2.0.so.0"));
+    EXPECT_FALSE(loads("libcurl.so.4"));
+    services_test::TimeServer time("2019-03-07 14:05:09");
+    ASSERT_EQ(Run("--headless --seconds 1.5 --time-url " + time.host() + " --dump-state '" +
+                      Path("s.json") + "'",
+                  "LD_DEBUG=libs"),
+              0);
+    EXPECT_TRUE(loads("libSDL2_mixer-2.0.so.0"));
+    EXPECT_TRUE(loads("libcurl.so.4"));
+    EXPECT_EQ(Dump()["NetTime"]["timeText"], "2019|3|7|14|5|9");
 }
 
 TEST_F(AppEndToEndTest, FreshDataDirOpensTheSignInPopupAndReportsTheStartPage) {

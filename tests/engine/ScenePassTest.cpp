@@ -229,3 +229,23 @@ TEST_F(ScenePassTest, ChangesFromInsideAPassActAsAWalkOverEveryComponent) {
         EXPECT_EQ(calls, fixed);
     }
 }
+
+TEST_F(ScenePassTest, APassRunInsideAnotherKeepsTheOuterPassOnItsPlace) {
+    // "early" left the pass and its place is gone (the next pass compacts the list). A pass run
+    // from b's FixedUpdate lets late bring early back, in front of both passes' places: the
+    // inner pass goes on after late, and the outer one after b, so nobody is called twice.
+    Actor* early = Make("early");
+    Actor* b = Make("b");
+    Actor* late = Make("late");
+    Frame();
+    early->gameObject()->SetActive(false);
+    Frame();
+    late->onFixed = [&] { early->gameObject()->SetActive(true); };
+    b->onFixed = [&] { rt.scene().RunFixedUpdate(); };
+    calls.clear();
+    Frame();
+    const std::vector<std::string> expected = {
+        "b.FixedUpdate",    "b.FixedUpdate", "late.FixedUpdate", "early.OnEnable",
+        "late.FixedUpdate", "early.Update",  "b.Update",         "late.Update"};
+    EXPECT_EQ(calls, expected);
+}

@@ -314,3 +314,42 @@ TEST(RandomTest, IntegerRangesExcludeTheUpperBoundAndSeedsRepeat) {
     EXPECT_EQ(Guid::NewGuid().ToString(), g);
     EXPECT_EQ(g.size(), 36u);
 }
+
+namespace {
+class Base : public Component {
+    BS_COMPONENT(Base)
+};
+class Derived : public Base {
+    BS_COMPONENT(Derived)
+};
+}  // namespace
+
+TEST_F(SceneTest, LookupsByTypeFollowComponentsAsTheyJoinAndLeave) {
+    Scene& s = rt.scene();
+    Base* first = s.CreateObject("first")->AddComponent<Base>();
+    EXPECT_EQ(s.FindObjectsOfType<Base>(), (std::vector<Base*>{first}));  // builds the index
+    GameObject* holder = s.CreateObject("holder");
+    Derived* derived = holder->AddComponent<Derived>();
+    Base* inactive = s.CreateObject("inactive")->AddComponent<Base>();
+    inactive->gameObject()->SetActive(false);
+    EXPECT_EQ(s.FindObjectsOfType<Base>(), (std::vector<Base*>{first, derived}));
+    EXPECT_EQ(s.FindObjectsOfType<Base>(true), (std::vector<Base*>{first, derived, inactive}));
+    EXPECT_EQ(s.FindObjectsOfType<Derived>(), (std::vector<Derived*>{derived}));
+    EXPECT_TRUE(s.Is<Base>(derived));
+    EXPECT_FALSE(s.Is<Derived>(first));
+    EXPECT_FALSE(s.Is<Recorder>(first));
+    // A component that joins later goes after the others; one destroyed is gone at once.
+    Recorder* rec = holder->AddComponent<Recorder>();
+    EXPECT_TRUE(s.Is<Recorder>(rec));
+    const uint64_t before = s.TypeVersion<Base>();
+    s.DestroyImmediate(s.Find("first"));
+    EXPECT_NE(s.TypeVersion<Base>(), before);
+    EXPECT_EQ(s.FindObjectOfType<Base>(), derived);
+    Base* late = s.CreateObject("late")->AddComponent<Derived>();
+    rt.Frame(0.02);  // compacts the indexes
+    EXPECT_EQ(s.FindObjectsOfType<Base>(true), (std::vector<Base*>{derived, inactive, late}));
+    // An object copied from a template joins with its components.
+    GameObject* copy = s.Instantiate(holder);
+    EXPECT_EQ(s.FindObjectsOfType<Derived>().back(), copy->GetComponent<Derived>());
+    EXPECT_EQ(FirstComponentOfType<Recorder>(copy), copy->GetComponent<Recorder>());
+}

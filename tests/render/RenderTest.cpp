@@ -18,9 +18,11 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Sprites.h"
+#include "engine/render/WorldClip.h"
 #include "engine/res/AssetPaths.h"
 #include "engine/res/Resources.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/ui/UITestScene.h"
 
@@ -401,4 +403,64 @@ TEST(RenderTest, BlockNumbersStayInsideRoundAndSixSidedFaces) {
             EXPECT_EQ(outside, 0) << "the number crosses the face's outline";
         }
     }
+}
+
+TEST(RenderTest, PicturesKeptAtTheirSizeDrawTheSameFrameAsScaledCopies) {
+    // The same scene drawn with every picture scaled on each copy, and with pictures resampled
+    // once to their drawn size: the same pixels, for pictures smaller and larger than their
+    // own size, tinted, half transparent, reaching past the view's edge, cut by a world clip
+    // (drawn scaled there) and in the UI.
+    auto frame = [](bool atSize, std::vector<RenderModule::RecordedStep>& steps) {
+        uitest::UIScene s;
+        RenderOptions o;
+        o.headless = true;
+        o.picturesAtSize = atSize;
+        auto& render = s.rt.AddModule<RenderModule>(o);
+        Scene& scene = s.rt.scene();
+        auto ball = [&](const char* name, Vector2 pos, float scale, Color c, Transform* parent) {
+            auto* sr = scene.CreateObject(name, parent)->AddComponent<SpriteRenderer>();
+            sr->transform().SetPosition(pos);
+            sr->transform().SetLocalScale({scale, scale});
+            sr->sprite = "UI/ball0";
+            sr->color = c;
+        };
+        ball("small", {-1.3f, 1.1f}, 0.37f, Color::white(), nullptr);
+        ball("large", {0.4f, -2.2f}, 2.6f, Hex("#4DC3FF"), nullptr);
+        ball("faint", {1.7f, 2.3f}, 0.8f, Color{1, 0.5f, 0.2f, 0.45f}, nullptr);
+        ball("edge", {-2.75f, -0.5f}, 0.9f, Color::white(), nullptr);
+        GameObject* clipped = scene.CreateObject("clipped");
+        clipped->AddComponent<WorldClip>()->top = 3.6f;
+        ball("cut", {-0.6f, 3.6f}, 0.7f, Color::white(), &clipped->transform());
+        GameObject* icon = s.Rect("icon", s.root(), {150, 110}, {200, -600});
+        icon->AddComponent<Image>()->sprite = "UI/ball0";
+        render.Draw(s.rt);
+        render.RecordDraws(&steps);
+        render.Draw(s.rt);
+        render.RecordDraws(nullptr);
+        std::vector<Uint32> pixels(540 * 960);
+        EXPECT_EQ(SDL_RenderReadPixels(render.sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels.data(), 540 * 4),
+                  0);
+        return pixels;
+    };
+    std::vector<RenderModule::RecordedStep> scaledSteps, atSizeSteps;
+    const std::vector<Uint32> scaled = frame(false, scaledSteps);
+    const std::vector<Uint32> atSize = frame(true, atSizeSteps);
+    ASSERT_EQ(scaled.size(), atSize.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < scaled.size(); ++i)
+        if (scaled[i] != atSize[i]) ++differing;
+    EXPECT_EQ(differing, 0u);
+    // The pictures were copied pixel for pixel where that gives the same picture: all of them
+    // but the one the clip cuts (and the background's plain rectangles).
+    auto oneToOne = [](const std::vector<RenderModule::RecordedStep>& steps) {
+        int n = 0;
+        for (const auto& st : steps)
+            if (!st.clip && static_cast<float>(st.srcW) == st.dstW &&
+                static_cast<float>(st.srcH) == st.dstH && st.srcW > 4)
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(oneToOne(scaledSteps), 0);
+    EXPECT_EQ(oneToOne(atSizeSteps), 5);
 }

@@ -100,4 +100,63 @@ TEST(CameraTest, MainPrefersTheTaggedCamera) {
     EXPECT_EQ(Camera::main(), tagged);
     go->SetActive(false);
     EXPECT_EQ(Camera::main(), other);
+    // The answer is kept between changes: every change that decides it is seen at once.
+    go->SetActive(true);
+    EXPECT_EQ(Camera::main(), tagged);
+    tagged->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), other);
+    tagged->SetEnabled(true);
+    EXPECT_EQ(Camera::main(), tagged);
+    go->tag = "Untagged";
+    EXPECT_EQ(Camera::main(), other);
+    other->gameObject()->tag = "MainCamera";
+    EXPECT_EQ(Camera::main(), other);
+    go->tag = "MainCamera";
+    other->gameObject()->tag = "Untagged";
+    EXPECT_EQ(Camera::main(), tagged);
+    GameObject* hidden = rt.scene().CreateObject("hidden");
+    hidden->SetActive(false);
+    go->transform().SetParent(&hidden->transform());
+    EXPECT_EQ(Camera::main(), other);
+    hidden->SetActive(true);
+    EXPECT_EQ(Camera::main(), tagged);
+    rt.scene().Destroy(go);  // gone for lookups at once, destroyed at the frame's end
+    EXPECT_EQ(Camera::main(), other);
+    rt.Frame(0.02);
+    EXPECT_EQ(Camera::main(), other);
+    rt.scene().DestroyImmediate(other->gameObject());
+    EXPECT_EQ(Camera::main(), nullptr);
+    GameObject* again = rt.scene().CreateObject("again");
+    again->tag = "MainCamera";
+    Camera* last = again->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), last);
+}
+
+TEST(CanvasTest, RootCanvasesFollowOrderNestingAndState) {
+    Runtime rt;
+    Scene& scene = rt.scene();
+    auto* a = scene.CreateObject("a")->AddComponent<Canvas>();
+    auto* b = scene.CreateObject("b")->AddComponent<Canvas>();
+    GameObject* holder = scene.CreateObject("holder");
+    auto* c = scene.CreateObject("c", &holder->transform())->AddComponent<Canvas>();
+    using List = std::vector<Canvas*>;
+    EXPECT_EQ(Canvas::RootCanvasesInOrder(scene), (List{a, b, c}));
+    holder->transform().SetAsFirstSibling();
+    EXPECT_EQ(Canvas::RootCanvasesInOrder(scene), (List{c, a, b}));
+    a->sortingOrder = 5;  // a plain field: read on every call
+    EXPECT_EQ(Canvas::RootCanvasesInOrder(scene), (List{c, b, a}));
+    a->sortingOrder = 0;
+    b->transform().SetParent(&a->transform());  // nested: drawn with its root
+    EXPECT_EQ(Canvas::RootCanvasesInOrder(scene), (List{c, a}));
+    EXPECT_FALSE(b->isRootCanvas());
+    a->SetEnabled(false);  // a disabled canvas lets the walk reach the one below it
+    EXPECT_EQ(Canvas::RootCanvasesInOrder(scene), (List{c, b}));
+    a->SetEnabled(true);
+    holder->SetActive(false);
+    EXPECT_EQ(Canvas::RootCanvasesInOrder(scene), (List{a}));
+    holder->SetActive(true);
+    scene.Destroy(holder);
+    EXPECT_EQ(Canvas::RootCanvasesInOrder(scene), (List{a}));
+    auto* d = scene.CreateObject("d")->AddComponent<Canvas>();
+    EXPECT_EQ(Canvas::RootCanvasesInOrder(scene), (List{a, d}));
 }
