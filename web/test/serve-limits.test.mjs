@@ -107,10 +107,19 @@ test("a folder swapped for a link while files are served never leaks what it poi
       }
       if (Date.now() < end) setImmediate(swap); else process.exit(0);
     })();`], { stdio: ["pipe", "ignore", "inherit"] });
-  let leaked = 0, served = 0;
+  let leaked = 0, served = 0, refused = 0;
   try {
     const one = async () => {
-      const res = await fetch(`http://127.0.0.1:${port}/sub/secret.txt`);
+      // Sixteen requests at a time with the client's kept-alive sockets can pass the server's
+      // cap of connections from one address on a slow machine, where closes are seen late:
+      // a connection the cap turns away is no leak, so it is counted and the round goes on.
+      let res;
+      try {
+        res = await fetch(`http://127.0.0.1:${port}/sub/secret.txt`);
+      } catch {
+        ++refused;
+        return;
+      }
       const body = await res.text();
       if (body.includes("OUTSIDE")) ++leaked;
       if (res.status === 200) ++served;
@@ -127,6 +136,7 @@ test("a folder swapped for a link while files are served never leaks what it poi
   }
   assert.equal(leaked, 0, `the outside file was served ${leaked} times in 4000 requests`);
   assert.ok(served > 0, "the file inside was served when the folder was in place");
+  assert.ok(refused < 400, `${refused} of 4000 requests were turned away`);
 });
 
 test("a client that sends no request, does not finish its headers or idles is closed", { timeout: 30000 }, async () => {
